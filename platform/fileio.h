@@ -1,0 +1,47 @@
+// Plain binary file services over POSIX descriptors: the equivalent of the PC's create,
+// open, read, write, seek, close, delete, rename and existence test. Paths here are Linux
+// paths; the PC name space that maps drive-letter names onto them lives in pcnames.h.
+//
+// Every call returns -1 (or false) on failure and leaves errno as the system set it.
+// Reads and writes take an explicit offset, so no call depends on a shared file position.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+enum class FileMode { ReadOnly, ReadWrite };
+
+// Opens an existing file. Returns a handle (>= 0) or -1.
+int fileopen(const char* path, FileMode mode);
+// Creates a file for reading and writing, truncating one that exists. Handle or -1.
+int filecreate(const char* path);
+// Creates a file only when no file of that name exists. Handle or -1 (EEXIST when it does).
+int filecreatenew(const char* path);
+int fileclose(int handle);
+
+// Reads up to n bytes at offset; returns the count read (short at end of file) or -1.
+long fileread(int handle, int64_t offset, void* buf, size_t n);
+// Writes n bytes at offset; returns the count written or -1. A count below n is a short
+// write (a full disk), which callers treat as a failure.
+long filewrite(int handle, int64_t offset, const void* buf, size_t n);
+// Size of the open file in bytes, or -1.
+int64_t filesize(int handle);
+int filetruncate(int handle, int64_t size);
+// Forces written data to the device.
+int filesync(int handle);
+
+int fileremove(const char* path);
+int filerename(const char* from, const char* to);
+bool fileexists(const char* path);
+
+// Test seam: when set, every filewrite first asks the hook. The hook returns
+// fileWriteGoesThrough to let the write happen, -1 to make it fail with errno EIO, or a
+// count below n for a short write (only that many bytes reach the file, as on a full
+// disk). Tests use it to make the disk fail at a chosen write.
+constexpr long fileWriteGoesThrough = -2;
+using FileWriteHook = long (*)(int handle, int64_t offset, size_t n);
+void setfilewritehook(FileWriteHook hook);
+
+} // namespace platform

@@ -1,0 +1,77 @@
+#include "platform/fileio.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class FileIo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/opal-fileio-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = dir + "/DATA.BIN";
+    }
+    void TearDown() override {
+        platform::setfilewritehook(nullptr);
+        platform::fileremove(path.c_str());
+        rmdir(dir.c_str());
+    }
+    std::string dir, path;
+};
+
+TEST_F(FileIo, WritesAndReadsAtOffsetsAndReadsShortAtEnd) {
+    int fd = platform::filecreate(path.c_str());
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(platform::filewrite(fd, 4, "abcd", 4), 4);
+    EXPECT_EQ(platform::filesize(fd), 8);
+    char buf[16] = {};
+    EXPECT_EQ(platform::fileread(fd, 0, buf, sizeof buf), 8);
+    EXPECT_EQ(std::string(buf, 8), std::string("\0\0\0\0abcd", 8));
+    EXPECT_EQ(platform::fileread(fd, 8, buf, 4), 0);
+    EXPECT_EQ(platform::fileclose(fd), 0);
+    EXPECT_TRUE(platform::fileexists(path.c_str()));
+    EXPECT_FALSE(platform::fileexists(dir.c_str())); // a directory is not a file
+}
+
+TEST_F(FileIo, CreateNewRefusesAnExistingFile) {
+    int fd = platform::filecreatenew(path.c_str());
+    ASSERT_GE(fd, 0);
+    platform::fileclose(fd);
+    EXPECT_EQ(platform::filecreatenew(path.c_str()), -1);
+    EXPECT_EQ(errno, EEXIST);
+}
+
+long failThirdWrite(int, int64_t, size_t n) {
+    static int count = 0;
+    ++count;
+    if (count == 2) return static_cast<long>(n / 2); // short write
+    if (count == 3) return -1;                        // failed write
+    return platform::fileWriteGoesThrough;
+}
+
+TEST_F(FileIo, WriteHookGivesShortAndFailedWrites) {
+    int fd = platform::filecreate(path.c_str());
+    ASSERT_GE(fd, 0);
+    platform::setfilewritehook(failThirdWrite);
+    EXPECT_EQ(platform::filewrite(fd, 0, "12345678", 8), 8);
+    EXPECT_EQ(platform::filewrite(fd, 8, "abcdefgh", 8), 4);
+    EXPECT_EQ(platform::filesize(fd), 12); // only the short part reached the file
+    EXPECT_EQ(platform::filewrite(fd, 0, "zz", 2), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(platform::filewrite(fd, 0, "zz", 2), 2);
+    platform::fileclose(fd);
+}
+
+TEST_F(FileIo, MissingFilesFailCleanly) {
+    std::string missing = dir + "/NOPE.TRX";
+    EXPECT_EQ(platform::fileopen(missing.c_str(), platform::FileMode::ReadWrite), -1);
+    EXPECT_EQ(platform::fileremove(missing.c_str()), -1);
+    EXPECT_FALSE(platform::fileexists(missing.c_str()));
+}
+
+} // namespace
