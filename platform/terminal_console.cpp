@@ -24,14 +24,15 @@ using Clock = std::chrono::steady_clock;
 // modifyOtherKeys level 2 and kitty's "disambiguate" flag, so that the keys the PC tells
 // apart (Ctrl-Enter, Ctrl-Backspace, keypad +/-) arrive distinct.
 constexpr char enterXterm[] = "\x1b[?1049h\x1b[?7l\x1b[?1036h\x1b=\x1b[>4;2m\x1b[>1u";
-// The Linux console knows neither of the keyboard extensions; it would misread them.
-constexpr char enterLinux[] = "\x1b[?7l\x1b=";
+// The Linux console knows neither of the keyboard extensions and may have no alternate
+// screen; it would misread the former, and the screen is cleared on the way out.
+constexpr char enterLinux[] = "\x1b[?1049h\x1b[?7l\x1b=";
 constexpr char mouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr char mouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 // Everything above switched off again, the user's screen and cursor back.
 constexpr char restoreXterm[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[>4m"
                                 "\x1b>\x1b[?1036l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
-constexpr char restoreLinux[] = "\x1b>\x1b[0m\x1b[?25h\x1b[?7h\x1b[H\x1b[2J";
+constexpr char restoreLinux[] = "\x1b>\x1b[0m\x1b[?25h\x1b[?7h\x1b[H\x1b[2J\x1b[?1049l";
 
 // State the signal handlers and the exit path use: plain data only.
 struct termios savedModes;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -288,6 +289,36 @@ TEST(TerminalConsole, SuspendHandsBackTheScreenAndResumeRedraws) {
     EXPECT_NE(out.find("A"), std::string::npos); // the grid drawn again
 }
 
+TEST(TerminalConsole, ColoursFromTheTerminalDescription) {
+    const struct {
+        const char* term;
+        bool colour;
+    } cases[] = {{"xterm-256color", true},  {"xterm", true}, {"linux", true},
+                 {"vt100", false},          {"dumb", false}, {"", false},
+                 {"no-such-terminal", true}};
+    for (const auto& c : cases) {
+        Pty pty;
+        setenv("TERM", c.term, 1);
+        pty.startreading();
+        auto con = TerminalConsole::open(pty.slave(), pty.slave());
+        ASSERT_NE(con, nullptr);
+        EXPECT_EQ(con->colour(), c.colour) << c.term;
+    }
+}
+
+TEST(TerminalConsole, ThrottledFlushShowsTheFirstChangeAtOnce) {
+    Pty pty;
+    pty.startreading();
+    auto con = TerminalConsole::open(pty.slave(), pty.slave());
+    ASSERT_NE(con, nullptr);
+    con->flush();
+    pty.waitfor("\x1b[?25h");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // a quiet spell
+    con->cells()[0] = 0x0751;
+    con->flushthrottled();
+    pty.waitfor("Q");
+}
+
 // How a child that took the terminal ended, and whether the terminal came back.
 struct Ending {
     int status = 0;
@@ -295,6 +326,7 @@ struct Ending {
 };
 
 template <typename F> Ending runchild(Pty& pty, F body) {
+    std::fflush(stdout); // the child must not print the parent's buffered output again
     pid_t pid = fork();
     if (pid == 0) {
         auto con = TerminalConsole::open(pty.slave(), pty.slave());
