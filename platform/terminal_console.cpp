@@ -41,6 +41,7 @@ volatile sig_atomic_t active = 0;      // the terminal is in our modes
 volatile sig_atomic_t linuxTerm = 0;   // which restore sequence applies
 volatile sig_atomic_t resized = 1;     // SIGWINCH seen (1: size not read yet)
 volatile sig_atomic_t terminating = 0; // SIGTERM or SIGHUP seen, the signal number
+volatile sig_atomic_t breakSeen = 0;   // Ctrl-C since the last key wait ended
 void (*volatile breakHandler)() = nullptr;
 void (*terminateHook)() = nullptr;
 int wakePipe[2] = {-1, -1}; // handlers write a byte so that a key wait wakes up
@@ -79,6 +80,7 @@ void wake() {
 
 void onbreak(int) {
     if (auto h = breakHandler) h();
+    breakSeen = 1;
     wake();
 }
 
@@ -203,7 +205,7 @@ TerminalConsole::TerminalConsole(int inFd, int outFd) : in_(inFd), out_(outFd) {
     decoder_.seterasebs(savedModes.c_cc[VERASE] == 0x08);
     decoder_.setlinuxconsole(linuxConsole_);
     // xterm mouse reporting; the Linux console has none.
-    mouse_.present = !linuxTerm;
+    mouse_.present = !linuxTerm && !(term && std::strcmp(term, "dumb") == 0);
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -356,6 +358,7 @@ void TerminalConsole::handle(const InputEvent& ev) {
         // A terminal that reports Ctrl-C as a key sends no SIGINT: it breaks all the same.
         if (ev.key == 0x2E03) {
             if (auto h = breakHandler) h();
+            breakSeen = 1;
             return;
         }
         keys_.push_back(ev.key);
@@ -417,8 +420,10 @@ int TerminalConsole::readkey(int timeoutMs) {
             mouseEvent_ = false;
             return key;
         }
-        if (mouseEvent_) {
+        if (mouseEvent_ || breakSeen) {
+            // Mouse input, or Ctrl-C: the caller gets the chance to look at either.
             mouseEvent_ = false;
+            breakSeen = 0;
             return 0;
         }
         int wait = -1;

@@ -240,6 +240,7 @@ TEST(TerminalConsole, CtrlCSetsTheBreakAndDoesNotKill) {
     breaks = 0;
     raise(SIGINT);
     EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(con->readkey(-1), 0); // the wait ends so that the flag can be seen
     // A terminal in modifyOtherKeys or kitty mode sends Ctrl-C as a key instead.
     pty.type("\x1b[99;5u\x1b[27;5;99~a");
     EXPECT_EQ(con->readkey(2000), 0x1E61);
