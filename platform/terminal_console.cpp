@@ -96,7 +96,12 @@ void onterminate(int sig) {
 
 void oncrash(int sig) {
     terminalrestore();
-    ::signal(sig, SIG_DFL);
+    // Hand the signal on to whoever had it before (the default action, or a sanitizer's
+    // report), now that the terminal is back.
+    bool handedOn = false;
+    for (size_t k = 0; k < std::size(crashSignals); ++k)
+        if (crashSignals[k] == sig) handedOn = sigaction(sig, &previous[k], nullptr) == 0;
+    if (!handedOn) ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
 
@@ -169,7 +174,8 @@ void terminalrestore() {
         writeall(termOut, restoreLinux, sizeof restoreLinux - 1);
     else
         writeall(termOut, restoreXterm, sizeof restoreXterm - 1);
-    ::tcsetattr(termIn, TCSADRAIN, &savedModes);
+    // Unread input (mouse reports still on their way) must not spill into the shell.
+    ::tcsetattr(termIn, TCSAFLUSH, &savedModes);
 }
 
 void TerminalConsole::setbreakhandler(void (*handler)()) {

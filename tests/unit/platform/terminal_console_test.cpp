@@ -330,6 +330,8 @@ template <typename F> Ending runchild(Pty& pty, F body) {
     std::fflush(stdout); // the child must not print the parent's buffered output again
     pid_t pid = fork();
     if (pid == 0) {
+        int devnull = ::open("/dev/null", O_WRONLY); // keep crash reports out of the test log
+        if (devnull >= 0) dup2(devnull, 2);
         auto con = TerminalConsole::open(pty.slave(), pty.slave());
         if (!con) _exit(99);
         con->flush();
@@ -373,7 +375,14 @@ TEST(TerminalConsole, EveryWayOutRestoresTheTerminal) {
     for (const auto& way : ways) {
         Pty pty;
         Ending e = runchild(pty, way.body);
-        if (way.signalled) {
+        if (way.code == SIGSEGV) {
+            // The crash goes on to whoever handled it before: the default action, or a
+            // sanitizer that reports it and then aborts or exits non-zero.
+            EXPECT_TRUE(
+                WIFSIGNALED(e.status) ||
+                (WIFEXITED(e.status) && WEXITSTATUS(e.status) != 0 && WEXITSTATUS(e.status) != 98))
+                << way.name << " status " << e.status;
+        } else if (way.signalled) {
             ASSERT_TRUE(WIFSIGNALED(e.status)) << way.name << " status " << e.status;
             EXPECT_EQ(WTERMSIG(e.status), way.code) << way.name;
         } else {
