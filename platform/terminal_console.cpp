@@ -383,11 +383,13 @@ void TerminalConsole::handle(const InputEvent& ev) {
         ++mouse_.presses[b];
         break;
     case MouseReport::Kind::Release:
-        if (b < 0) break;
-        mouse_.buttons &= ~(1 << b);
-        ++mouse_.releases[b];
-        mouse_.releaseRow[b] = mouse_.row;
-        mouse_.releaseCol[b] = mouse_.col;
+        for (int k = 0; k < 2; ++k) {
+            if (k != b && !(m.button == 3 && (mouse_.buttons & (1 << k)))) continue;
+            mouse_.buttons &= ~(1 << k);
+            ++mouse_.releases[k];
+            mouse_.releaseRow[k] = mouse_.row;
+            mouse_.releaseCol[k] = mouse_.col;
+        }
         break;
     case MouseReport::Kind::WheelUp:
         keys_.push_back(0x4800);
