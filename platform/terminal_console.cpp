@@ -42,6 +42,7 @@ volatile sig_atomic_t linuxTerm = 0;   // which restore sequence applies
 volatile sig_atomic_t resized = 1;     // SIGWINCH seen (1: size not read yet)
 volatile sig_atomic_t terminating = 0; // SIGTERM or SIGHUP seen, the signal number
 volatile sig_atomic_t breakSeen = 0;   // Ctrl-C since the last key wait ended
+volatile sig_atomic_t handedOver = 0;  // suspended: Ctrl-C belongs to the OS shell
 void (*volatile breakHandler)() = nullptr;
 void (*terminateHook)() = nullptr;
 int wakePipe[2] = {-1, -1}; // handlers write a byte so that a key wait wakes up
@@ -79,6 +80,7 @@ void wake() {
 }
 
 void onbreak(int) {
+    if (handedOver) return;
     if (auto h = breakHandler) h();
     breakSeen = 1;
     wake();
@@ -241,6 +243,7 @@ bool TerminalConsole::enter() {
         return false;
     }
     active = 1;
+    handedOver = 0;
     if (linuxTerm)
         writeall(out_, enterLinux, sizeof enterLinux - 1);
     else
@@ -309,6 +312,7 @@ void TerminalConsole::suspend() {
     flush();
     terminalrestore();
     suspended_ = true;
+    handedOver = 1;
 }
 
 void TerminalConsole::resume() {

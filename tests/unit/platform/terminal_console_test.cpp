@@ -255,6 +255,13 @@ TEST(TerminalConsole, CtrlCSetsTheBreakAndDoesNotKill) {
     pty.type("\x1b[99;5u\x1b[27;5;99~a");
     EXPECT_EQ(con->readkey(2000), 0x1E61);
     EXPECT_EQ(breaks, 3);
+    // While the OS shell has the terminal, Ctrl-C is meant for the commands run there.
+    con->suspend();
+    raise(SIGINT);
+    EXPECT_EQ(breaks, 3);
+    con->resume();
+    raise(SIGINT);
+    EXPECT_EQ(breaks, 4);
     TerminalConsole::setbreakhandler(nullptr);
 }
 
