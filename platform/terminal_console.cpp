@@ -283,13 +283,13 @@ void TerminalConsole::flushthrottled() {
 }
 
 void TerminalConsole::setcursor(int row, int col) {
-    row_ = std::clamp(row, 0, consoleRows - 1);
-    col_ = std::clamp(col, 0, consoleCols - 1);
+    row_ = row; // kept as set; the renderer keeps the terminal's cursor on the grid
+    col_ = col;
 }
 
 void TerminalConsole::getcursor(int* row, int* col) const {
-    *row = row_;
-    *col = col_;
+    if (row) *row = row_;
+    if (col) *col = col_;
 }
 
 void TerminalConsole::enablemouse(bool on) {
