@@ -51,10 +51,10 @@ int readtyped() {
         platform::Console& con = platform::console();
         if (twidlehook && !con.keywaiting()) {
             twidlehook();
-            if (int k = con.readkey(pollMs)) return k;
+            if (int k = con.readkey(pollMs)) return k & 0xFFFF;
             continue;
         }
-        if (int k = con.readkey(-1)) return k;
+        if (int k = con.readkey(-1)) return k & 0xFFFF;
     }
 }
 
@@ -72,7 +72,7 @@ int mousekey(bool* pushed) {
         if (twidlehook) twidlehook();
         if ((key = con.readkey(pollMs)) != 0) {
             twkeysource = KEYSOURCE_KEYBOARD;
-            return key;
+            return key & 0xFFFF;
         }
         int status = 0, count = 0, row = 0, col = 0;
         twmouserelease(0, &status, &count, &row, &col);
