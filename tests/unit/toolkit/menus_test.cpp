@@ -370,6 +370,10 @@ void closedfirst() {
 void closeafter() {
     calls.push_back("ran");
 }
+void openhint() {
+    calls.push_back(console->ch(2, 2) == 0xDA ? "open: window up" : "open: no window");
+    twbordertext("Esc", 1, 2, 0x1E);
+}
 
 TEST_F(Menus, SelectionFlags) {
     int under = twopen(10, 10, 12, 30, 0, pair(0x07, 0x07));
@@ -382,14 +386,20 @@ TEST_F(Menus, SelectionFlags) {
     define(MENU_CLOSEFIRST, closedfirst);
     con->pushkeys({KC_ENTER});
     EXPECT_EQ(twmenurun(), 7);
+    twmenubegin(2, 2, 8, 20, 0, pair(0x1F, 0x17), openhint);
+    twmenuitem(0, 0, "Item", 'I', 9, 0, nullptr, 0, 0);
+    twmenuend(-1, MENU_VERTICAL, 0, 0, pair(normal, quick), off, bar);
+    con->pushaction([](platform::HeadlessConsole& c) { EXPECT_EQ(c.text(8, 4, 3), "Esc"); });
+    con->pushkeys({KC_ENTER});
+    EXPECT_EQ(twmenurun(), 9);
     define(MENU_CLOSE, closeafter);
     con->pushkeys({KC_ENTER});
     EXPECT_EQ(twmenurun(), 7);
     define(0, closeafter); // a function without a closing flag keeps the menu open
     con->pushkeys({KC_ENTER, 'o'});
     EXPECT_EQ(twmenurun(), 8);
-    std::vector<std::string> want = {"window closed", "active " + std::to_string(under), "ran",
-                                     "ran"};
+    std::vector<std::string> want = {"window closed", "active " + std::to_string(under),
+                                     "open: window up", "ran", "ran"};
     EXPECT_EQ(calls, want);
     EXPECT_EQ(twhandle(), under);
 }
