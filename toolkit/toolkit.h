@@ -3,3 +3,5 @@
 
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
+#include "toolkit/windows.h"
+#include "toolkit/menus.h"
