@@ -50,7 +50,7 @@ long failThirdWrite(int, int64_t, size_t n) {
     static int count = 0;
     ++count;
     if (count == 2) return static_cast<long>(n / 2); // short write
-    if (count == 3) return -1;                        // failed write
+    if (count == 3) return -1;                       // failed write
     return platform::fileWriteGoesThrough;
 }
 

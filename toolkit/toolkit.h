@@ -1,0 +1,4 @@
+// The text-window toolkit that both programs are built on: one header per concern.
+#pragma once
+
+#include "toolkit/screen.h"
