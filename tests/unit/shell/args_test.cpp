@@ -2,15 +2,17 @@
 #include "platform/headless_console.h"
 #include "shell/args.h"
 #include "shell/video.h"
-#include "unit/shell/videostate.h"
-
-int twvideoinit();
+#include "toolkit/screen.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr uint8_t DIRECT = ConfigBlock::VIDEO_DIRECT, BIOS = ConfigBlock::VIDEO_BIOS,
+                  COLOR = ConfigBlock::VIDEO_COLOR, MONO = ConfigBlock::VIDEO_MONO,
+                  SNOW = ConfigBlock::VIDEO_SNOW;
 
 class Args : public ::testing::Test {
   protected:
@@ -41,27 +43,27 @@ TEST_F(Args, SwitchGroupsAndSeparateSwitchesAgree) {
         bool monomap;
     };
     const Case cases[] = {
-        {{}, VIDEO_DIRECT | VIDEO_COLOR, false},
-        {{"/"}, VIDEO_DIRECT | VIDEO_COLOR, false},
-        {{"-"}, VIDEO_DIRECT | VIDEO_COLOR, false},
-        {{"/CM"}, VIDEO_DIRECT | VIDEO_SNOW | VIDEO_MONO, true},
-        {{"/c", "/m"}, VIDEO_DIRECT | VIDEO_SNOW | VIDEO_MONO, true},
-        {{"-b"}, VIDEO_BIOS | VIDEO_COLOR, false},
-        {{"/c", "-B"}, VIDEO_BIOS | VIDEO_COLOR, false}, // BIOS output drops snow avoidance
-        {{"/bc"}, VIDEO_SNOW | VIDEO_COLOR, false},      // /c after /b takes BIOS output off
+        {{}, DIRECT | COLOR, false},
+        {{"/"}, DIRECT | COLOR, false},
+        {{"-"}, DIRECT | COLOR, false},
+        {{"/CM"}, DIRECT | SNOW | MONO, true},
+        {{"/c", "/m"}, DIRECT | SNOW | MONO, true},
+        {{"-b"}, BIOS | COLOR, false},
+        {{"/c", "-B"}, BIOS | COLOR, false}, // BIOS output drops snow avoidance
+        {{"/bc"}, SNOW | COLOR, false},      // /c after /b takes BIOS output off
     };
     for (const Case& c : cases) {
         SetUp();
         EXPECT_EQ(parse(c.args), ARGS_OK);
         EXPECT_EQ(block.videoFlags, c.flags) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(videomonomap(), c.monomap) << ::testing::PrintToString(c.args);
-        EXPECT_FALSE(videosnowfree()) << "snow avoidance is refused off CGA";
+        EXPECT_EQ(twvideo.monomap, c.monomap) << ::testing::PrintToString(c.args);
+        EXPECT_FALSE(twvideo.snowfree) << "snow avoidance is refused off CGA";
     }
 }
 
 TEST_F(Args, BiosSwitchSelectsBiosOutput) {
     EXPECT_EQ(parse({"/b"}), ARGS_OK);
-    EXPECT_TRUE(videobiosoutput());
+    EXPECT_TRUE(twvideo.biosoutput);
 }
 
 TEST_F(Args, BlackAndWhiteSwitchChangesOnlyColours) {
@@ -69,7 +71,7 @@ TEST_F(Args, BlackAndWhiteSwitchChangesOnlyColours) {
     EXPECT_EQ(block.windowTextAttr, 0x01);
     EXPECT_EQ(block.clockAttr, 0x09);
     EXPECT_EQ(block.menuSelectionBarAttr, 0x20);
-    EXPECT_EQ(block.videoFlags, VIDEO_DIRECT | VIDEO_COLOR);
+    EXPECT_EQ(block.videoFlags, DIRECT | COLOR);
     EXPECT_EQ(block.fillChar, 0xB0);
 }
 
@@ -97,20 +99,20 @@ TEST_F(Args, OverlongDatabaseNameIsRefusedAndLeavesTheNameAlone) {
 TEST_F(Args, MonochromeDisplayForcesMonochromeAttributes) {
     console.setcolour(false);
     appvideooptions(block);
-    EXPECT_EQ(block.videoFlags, VIDEO_DIRECT | VIDEO_MONO);
-    EXPECT_TRUE(videomonomap());
+    EXPECT_EQ(block.videoFlags, DIRECT | MONO);
+    EXPECT_TRUE(twvideo.monomap);
 
     console.setcolour(true);
     block = cfgfactoryblock();
     appvideooptions(block);
-    EXPECT_EQ(block.videoFlags, VIDEO_DIRECT | VIDEO_COLOR);
-    EXPECT_FALSE(videomonomap());
+    EXPECT_EQ(block.videoFlags, DIRECT | COLOR);
+    EXPECT_FALSE(twvideo.monomap);
 
     // Both mono and colour set: mono is applied last and wins.
-    block.videoFlags = VIDEO_BIOS | VIDEO_COLOR | VIDEO_MONO;
+    block.videoFlags = BIOS | COLOR | MONO;
     appvideooptions(block);
-    EXPECT_TRUE(videomonomap());
-    EXPECT_TRUE(videobiosoutput());
+    EXPECT_TRUE(twvideo.monomap);
+    EXPECT_TRUE(twvideo.biosoutput);
 }
 
 } // namespace
