@@ -18,8 +18,12 @@ Console& console() {
     return *current;
 }
 
-void setconsole(Console* c) { current = c; }
+void setconsole(Console* c) {
+    current = c;
+}
 
-bool hasconsole() { return current != nullptr; }
+bool hasconsole() {
+    return current != nullptr;
+}
 
 } // namespace platform

@@ -11,10 +11,14 @@ namespace platform {
 namespace {
 FileWriteHook writeHook = nullptr;
 
-int openflags(FileMode mode) { return (mode == FileMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC; }
+int openflags(FileMode mode) {
+    return (mode == FileMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+}
 } // namespace
 
-int fileopen(const char* path, FileMode mode) { return ::open(path, openflags(mode)); }
+int fileopen(const char* path, FileMode mode) {
+    return ::open(path, openflags(mode));
+}
 
 int filecreate(const char* path) {
     return ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -24,7 +28,9 @@ int filecreatenew(const char* path) {
     return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-int fileclose(int handle) { return ::close(handle) == 0 ? 0 : -1; }
+int fileclose(int handle) {
+    return ::close(handle) == 0 ? 0 : -1;
+}
 
 long fileread(int handle, int64_t offset, void* buf, size_t n) {
     size_t done = 0;
@@ -73,19 +79,29 @@ int64_t filesize(int handle) {
     return st.st_size;
 }
 
-int filetruncate(int handle, int64_t size) { return ::ftruncate(handle, size) == 0 ? 0 : -1; }
+int filetruncate(int handle, int64_t size) {
+    return ::ftruncate(handle, size) == 0 ? 0 : -1;
+}
 
-int filesync(int handle) { return ::fsync(handle) == 0 ? 0 : -1; }
+int filesync(int handle) {
+    return ::fsync(handle) == 0 ? 0 : -1;
+}
 
-int fileremove(const char* path) { return ::unlink(path) == 0 ? 0 : -1; }
+int fileremove(const char* path) {
+    return ::unlink(path) == 0 ? 0 : -1;
+}
 
-int filerename(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : -1; }
+int filerename(const char* from, const char* to) {
+    return std::rename(from, to) == 0 ? 0 : -1;
+}
 
 bool fileexists(const char* path) {
     struct stat st {};
     return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void setfilewritehook(FileWriteHook hook) { writeHook = hook; }
+void setfilewritehook(FileWriteHook hook) {
+    writeHook = hook;
+}
 
 } // namespace platform

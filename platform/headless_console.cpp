@@ -91,6 +91,17 @@ std::vector<std::string> HeadlessConsole::rows() const {
     return v;
 }
 
+bool HeadlessConsole::find(const std::string& needle, int* row, int* col) const {
+    for (int r = 0; r < consoleRows; ++r) {
+        size_t at = this->row(r).find(needle);
+        if (at == std::string::npos) continue;
+        if (row) *row = r;
+        if (col) *col = static_cast<int>(at);
+        return true;
+    }
+    return false;
+}
+
 void HeadlessConsole::fill(Cell value) {
     std::fill(grid_.begin(), grid_.end(), value);
 }

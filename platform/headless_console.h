@@ -67,6 +67,8 @@ class HeadlessConsole : public Console {
     // The attributes of a row as bytes, one per cell.
     std::string attrs(int r) const;
     std::vector<std::string> rows() const;
+    // Where text first appears on one row (reading order); false when it is nowhere.
+    bool find(const std::string& text, int* row = nullptr, int* col = nullptr) const;
     // Fills every cell with one value.
     void fill(Cell value);
 

@@ -51,23 +51,23 @@ int twvideoinit() {
 
 int twvideomethod(int method) {
     switch (method) {
-    case VIDEO_DIRECT:
+    case VMETHOD_DIRECT:
         twvideo.snowfree = twvideo.biosoutput = false;
         return 0;
-    case VIDEO_SNOWFREE:
+    case VMETHOD_SNOWFREE:
         if (twvideo.adapter != ADAPTER_CGA || twvideo.undermultitasker) return 1;
         twvideo.snowfree = true;
         twvideo.biosoutput = false;
         return 0;
-    case VIDEO_BIOS:
+    case VMETHOD_BIOS:
         if (twvideo.undermultitasker) return 1;
         twvideo.biosoutput = true;
         twvideo.snowfree = false;
         return 0;
-    case VIDEO_MONO_ON:
+    case VMETHOD_MONO_ON:
         twvideo.monomap = true;
         return 0;
-    case VIDEO_MONO_OFF:
+    case VMETHOD_MONO_OFF:
         twvideo.monomap = false;
         return 0;
     default:

@@ -11,13 +11,14 @@
 
 // --- Screen state -------------------------------------------------------------------
 
-// Output methods for twvideomethod.
+// Output methods for twvideomethod. (The VIDEO_ names belong to the configuration
+// block's videoFlags bits, which choose among these.)
 enum {
-    VIDEO_DIRECT = 0,   // direct output without waiting
-    VIDEO_SNOWFREE = 1, // direct output waiting for the retrace (CGA only)
-    VIDEO_BIOS = 2,     // output through the BIOS character services
-    VIDEO_MONO_ON = 3,  // every attribute passes through the monochrome mapping
-    VIDEO_MONO_OFF = 4,
+    VMETHOD_DIRECT = 0,   // direct output without waiting
+    VMETHOD_SNOWFREE = 1, // direct output waiting for the retrace (CGA only)
+    VMETHOD_BIOS = 2,     // output through the BIOS character services
+    VMETHOD_MONO_ON = 3,  // every attribute passes through the monochrome mapping
+    VMETHOD_MONO_OFF = 4,
 };
 
 // Adapter codes (twadapter).

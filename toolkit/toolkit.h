@@ -1,4 +1,5 @@
 // The text-window toolkit that both programs are built on: one header per concern.
 #pragma once
 
+#include "toolkit/keyboard.h"
 #include "toolkit/screen.h"

@@ -17,7 +17,12 @@ TEST(HeadlessConsole, GridReadsBackAsTextAndAttributes) {
     EXPECT_EQ(con.text(3, 78, 5), "O\xC4"); // clipped at the right edge
     EXPECT_EQ(con.attr(3, 79), 0x1E);
     EXPECT_EQ(con.attrs(3)[78], '\x1E');
-    EXPECT_EQ(con.cell(25, 0), 0); // outside the grid reads as nothing
+    int r = -1, c = -1;
+    EXPECT_TRUE(con.find("O\xC4", &r, &c));
+    EXPECT_EQ(r, 3);
+    EXPECT_EQ(c, 78);
+    EXPECT_FALSE(con.find("O\xC4 ")); // text does not run on to the next row
+    EXPECT_EQ(con.cell(25, 0), 0);    // outside the grid reads as nothing
     EXPECT_EQ(con.text(-1, 0, 3), "");
 }
 

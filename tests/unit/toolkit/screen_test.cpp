@@ -12,8 +12,8 @@ class Screen : public ::testing::Test {
   protected:
     void SetUp() override { twvideoinit(); }
     void TearDown() override {
-        twvideomethod(VIDEO_MONO_OFF);
-        twvideomethod(VIDEO_DIRECT);
+        twvideomethod(VMETHOD_MONO_OFF);
+        twvideomethod(VMETHOD_DIRECT);
     }
     platform::HeadlessScope con;
 };
@@ -37,30 +37,30 @@ TEST_F(Screen, ColourConsoleIsColourVgaAndMonoConsoleMapsAttributes) {
 
 TEST_F(Screen, OutputMethodsAcceptedAndRefused) {
     // Colour VGA: the retrace wait is for CGA only.
-    EXPECT_EQ(twvideomethod(VIDEO_SNOWFREE), 1);
+    EXPECT_EQ(twvideomethod(VMETHOD_SNOWFREE), 1);
     EXPECT_FALSE(twvideo.snowfree);
-    EXPECT_EQ(twvideomethod(VIDEO_BIOS), 0);
+    EXPECT_EQ(twvideomethod(VMETHOD_BIOS), 0);
     EXPECT_TRUE(twvideo.biosoutput);
     EXPECT_EQ(twvideomethod(7), 1);
     EXPECT_TRUE(twvideo.biosoutput); // a refusal keeps the method in force
     EXPECT_EQ(twvideomethod(-1), 1);
 
     twvideo.adapter = ADAPTER_CGA;
-    EXPECT_EQ(twvideomethod(VIDEO_SNOWFREE), 0);
+    EXPECT_EQ(twvideomethod(VMETHOD_SNOWFREE), 0);
     EXPECT_TRUE(twvideo.snowfree);
     EXPECT_FALSE(twvideo.biosoutput);
 
     twvideo.undermultitasker = true;
-    twvideomethod(VIDEO_DIRECT);
-    EXPECT_EQ(twvideomethod(VIDEO_SNOWFREE), 1);
-    EXPECT_EQ(twvideomethod(VIDEO_BIOS), 1);
+    twvideomethod(VMETHOD_DIRECT);
+    EXPECT_EQ(twvideomethod(VMETHOD_SNOWFREE), 1);
+    EXPECT_EQ(twvideomethod(VMETHOD_BIOS), 1);
     EXPECT_FALSE(twvideo.snowfree);
     EXPECT_FALSE(twvideo.biosoutput);
     twvideoinit();
     EXPECT_FALSE(twvideo.undermultitasker);
 
     // Every method draws the same cells.
-    for (int m : {VIDEO_DIRECT, VIDEO_BIOS}) {
+    for (int m : {VMETHOD_DIRECT, VMETHOD_BIOS}) {
         ASSERT_EQ(twvideomethod(m), 0);
         twputstrat(2, 0, 0x1F, "same");
         EXPECT_EQ(con->text(2, 0, 4), "same");
@@ -80,7 +80,7 @@ TEST_F(Screen, MonochromeMappingAndReverse) {
         EXPECT_EQ(twmapattr(c.in), c.in) << "mapping off leaves " << c.in;
         EXPECT_EQ(twreverseattr(c.in), c.reverse) << c.in;
     }
-    twvideomethod(VIDEO_MONO_ON);
+    twvideomethod(VMETHOD_MONO_ON);
     for (const Case& c : cases)
         EXPECT_EQ(twmapattr(c.in), c.mono) << c.in;
 }
