@@ -11,6 +11,13 @@
 static_assert(std::endian::native == std::endian::little,
               "the block's 16-bit words are stored little-endian and read in place");
 
+// videoFlags bits.
+constexpr uint8_t VIDEO_DIRECT = 0x01;
+constexpr uint8_t VIDEO_BIOS = 0x02;
+constexpr uint8_t VIDEO_COLOR = 0x04;
+constexpr uint8_t VIDEO_MONO = 0x08;
+constexpr uint8_t VIDEO_SNOW = 0x10;
+
 constexpr uint16_t cfgversion = 110;
 constexpr size_t cfgblocksize = 806;
 constexpr int cfglistentries = 11; // ten entries and the 0xFF terminator
@@ -20,14 +27,6 @@ constexpr unsigned char cfglistend = 0xFF;
 
 #pragma pack(push, 1)
 struct ConfigBlock {
-    // videoFlags bits. Kept in the block's scope: the toolkit has its own VIDEO_ names
-    // for output methods, and both are needed side by side.
-    static constexpr uint8_t VIDEO_DIRECT = 0x01;
-    static constexpr uint8_t VIDEO_BIOS = 0x02;
-    static constexpr uint8_t VIDEO_COLOR = 0x04;
-    static constexpr uint8_t VIDEO_MONO = 0x08;
-    static constexpr uint8_t VIDEO_SNOW = 0x10;
-
     unsigned char marker[6];
     uint16_t version;
     uint8_t videoFlags;

@@ -20,7 +20,7 @@ constexpr ConfigBlock cfgfactoryblock() {
     for (int i = 0; i < 6; ++i)
         b.marker[i] = marker[i];
     b.version = cfgversion;
-    b.videoFlags = ConfigBlock::VIDEO_DIRECT | ConfigBlock::VIDEO_COLOR;
+    b.videoFlags = VIDEO_DIRECT | VIDEO_COLOR;
     b.windowBorderAttr = 0x1F;
     b.windowTextAttr = 0x1B;
     b.windowTitleAttr = 0x1F;

@@ -39,7 +39,6 @@ void appargs(int argc, char** argv);
 void appbreak();
 // The keyboard idle hook: the clock, and a pending break request.
 void appidle();
-// Critical errors of disk and device calls: reports the error and answers "fail" (3).
-int appcriterr(int code, int devinfo);
-// The desktop under the menu bar, run until the program ends.
+// The desktop under the menu bar: drawn, then run until the program ends.
+void appdrawdesktop();
 void appdesktop();

@@ -36,6 +36,7 @@ std::string appfatalmessage(int code, const AppFatalTexts& t) {
         break;
     case 2:
         out = "\n" + apptitleline() + appusage + "\n";
+        if (*t.usagenote) out += std::string(t.usagenote) + "\n";
         break;
     case 3:
         out = std::string("\n") + memoryerror + "\n";

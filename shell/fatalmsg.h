@@ -14,6 +14,7 @@ struct AppFatalTexts {
     const char* cbfunction = "";
     const char* cbcontext = "";
     const char* database = "";
+    const char* usagenote = ""; // code 2: why the command line was refused, if not a switch
 };
 
 // Isam error 9 is "Error from cbt level": the cbt texts say what went wrong.

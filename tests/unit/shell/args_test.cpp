@@ -10,9 +10,8 @@
 
 namespace {
 
-constexpr uint8_t DIRECT = ConfigBlock::VIDEO_DIRECT, BIOS = ConfigBlock::VIDEO_BIOS,
-                  COLOR = ConfigBlock::VIDEO_COLOR, MONO = ConfigBlock::VIDEO_MONO,
-                  SNOW = ConfigBlock::VIDEO_SNOW;
+constexpr uint8_t DIRECT = VIDEO_DIRECT, BIOS = VIDEO_BIOS, COLOR = VIDEO_COLOR, MONO = VIDEO_MONO,
+                  SNOW = VIDEO_SNOW;
 
 class Args : public ::testing::Test {
   protected:
