@@ -145,7 +145,7 @@ TEST_F(Locate, VersionIsCheckedOnLoad) {
     ConfigBlock block{};
     EXPECT_EQ(cfgload(block, path.c_str()), -1);
     EXPECT_EQ(cfgerror, CFG_WRONGVERSION);
-    EXPECT_EQ(block.version, 105); // the found version is there to be reported
+    EXPECT_EQ(+block.version, 105); // the found version is there to be reported
 
     writeexe(exelen, {windowstart + 10}, 110);
     EXPECT_EQ(cfgload(block, path.c_str()), 1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+// Packed fields are read by value (+field): the block has no alignment to bind to.
 namespace {
 
 constexpr uint8_t DIRECT = VIDEO_DIRECT, BIOS = VIDEO_BIOS, COLOR = VIDEO_COLOR, MONO = VIDEO_MONO,
@@ -54,7 +55,7 @@ TEST_F(Args, SwitchGroupsAndSeparateSwitchesAgree) {
     for (const Case& c : cases) {
         SetUp();
         EXPECT_EQ(parse(c.args), ARGS_OK);
-        EXPECT_EQ(block.videoFlags, c.flags) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(+block.videoFlags, c.flags) << ::testing::PrintToString(c.args);
         EXPECT_EQ(twvideo.monomap, c.monomap) << ::testing::PrintToString(c.args);
         EXPECT_FALSE(twvideo.snowfree) << "snow avoidance is refused off CGA";
     }
@@ -67,11 +68,11 @@ TEST_F(Args, BiosSwitchSelectsBiosOutput) {
 
 TEST_F(Args, BlackAndWhiteSwitchChangesOnlyColours) {
     EXPECT_EQ(parse({"/W"}), ARGS_OK);
-    EXPECT_EQ(block.windowTextAttr, 0x01);
-    EXPECT_EQ(block.clockAttr, 0x09);
-    EXPECT_EQ(block.menuSelectionBarAttr, 0x20);
-    EXPECT_EQ(block.videoFlags, DIRECT | COLOR);
-    EXPECT_EQ(block.fillChar, 0xB0);
+    EXPECT_EQ(+block.windowTextAttr, 0x01);
+    EXPECT_EQ(+block.clockAttr, 0x09);
+    EXPECT_EQ(+block.menuSelectionBarAttr, 0x20);
+    EXPECT_EQ(+block.videoFlags, DIRECT | COLOR);
+    EXPECT_EQ(+block.fillChar, 0xB0);
 }
 
 TEST_F(Args, UnknownSwitchLetterIsRefused) {
@@ -98,13 +99,13 @@ TEST_F(Args, OverlongDatabaseNameIsRefusedAndLeavesTheNameAlone) {
 TEST_F(Args, MonochromeDisplayForcesMonochromeAttributes) {
     console.setcolour(false);
     appvideooptions(block);
-    EXPECT_EQ(block.videoFlags, DIRECT | MONO);
+    EXPECT_EQ(+block.videoFlags, DIRECT | MONO);
     EXPECT_TRUE(twvideo.monomap);
 
     console.setcolour(true);
     block = cfgfactoryblock();
     appvideooptions(block);
-    EXPECT_EQ(block.videoFlags, DIRECT | COLOR);
+    EXPECT_EQ(+block.videoFlags, DIRECT | COLOR);
     EXPECT_FALSE(twvideo.monomap);
 
     // Both mono and colour set: mono is applied last and wins.
