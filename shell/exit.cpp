@@ -1,4 +1,5 @@
 #include "platform/console.h"
+#include "platform/terminal_console.h"
 #include "shell/app.h"
 #include "shell/appstate.h"
 #include "shell/fatalmsg.h"
@@ -37,7 +38,8 @@ void writeerr(const std::string& text) {
 void appterminate(int code) {
     // The terminal leaves the alternate screen here, so the user's own screen is back
     // before any message is written to it.
-    if (platform::hasconsole()) platform::console().suspend();
+    if (platform::hasconsole()) platform::console().flush();
+    platform::terminalrestore();
     std::fflush(nullptr);
     std::exit(code);
 }
@@ -59,7 +61,7 @@ void appfatal(int code) {
     if (code >= 1 && code <= 4 && mousepresent) twmousehide();
     twcursoron();
     std::string message = appfatalmessage(code, texts);
-    if (platform::hasconsole()) platform::console().suspend();
+    platform::terminalrestore(); // the message belongs on the user's own screen
     writeerr(message);
     std::fflush(nullptr);
     std::exit(code);

@@ -1,4 +1,5 @@
 #include "platform/osinfo.h"
+#include "platform/terminal_console.h"
 #include "shell/app.h"
 #include "shell/appstate.h"
 #include "shell/args.h"
@@ -8,10 +9,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 constexpr uint64_t minimumfree = 88000;
+
+// The terminal the program runs on; given back when the process ends.
+std::unique_ptr<platform::TerminalConsole> terminal;
 
 } // namespace
 
@@ -26,9 +31,22 @@ void appstartup() {
         std::exit(EXIT_TOOBIG);
     }
 
+    // Ctrl-C only raises the break flag; SIGTERM and SIGHUP take the normal exit at the
+    // next key wait, so nothing in hand is lost.
+    platform::TerminalConsole::setbreakhandler(appbreak);
+    platform::TerminalConsole::setterminatehook(appexit);
+
     // Alt-X ends the program; the exit question and the other hot keys (OS shell, About)
     // come with the message boxes.
     twhotkey(KC_ALT_X, appexit, 0);
+
+    terminal = platform::TerminalConsole::open();
+    if (!terminal) {
+        std::fputs("\aspinfile needs a terminal: its input and output must be a terminal.\n",
+                   stderr);
+        std::exit(EXIT_WINDOWING);
+    }
+    platform::setconsole(terminal.get());
 
     int row, col;
     twgetpos(&row, &col);

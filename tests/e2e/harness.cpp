@@ -221,8 +221,11 @@ bool Session::waitfor(const std::function<bool()>& cond, std::chrono::millisecon
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
-        if (master_ < 0 && errfd_ < 0) return cond();
-        pump(static_cast<int>(std::min<long>(left.count(), 50)));
+        int slice = static_cast<int>(std::min<long>(left.count(), 50));
+        if (master_ < 0 && errfd_ < 0)
+            poll(nullptr, 0, std::min(slice, 10)); // only the exit is left to see
+        else
+            pump(slice);
         reap(false);
     }
 }
