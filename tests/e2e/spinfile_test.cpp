@@ -162,8 +162,10 @@ TEST(Spinfile, CtrlCDoesNotEndTheProgram) {
     e2e::Session s;
     ASSERT_TRUE(s.start(spinfile, {}));
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+    std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
     s.send("\x03");
     EXPECT_FALSE(s.waitfor([&] { return !s.running(); }, std::chrono::milliseconds(500)));
+    EXPECT_TRUE(e2e::samescreen(before, e2e::snapshot(s))) << s.text();
     s.send(e2e::keys::altx);
     EXPECT_EQ(s.waitexit(), 0);
 }
