@@ -255,6 +255,7 @@ int ss3base(uint8_t f) {
     case 'j':
         return kKpStar;
     case 'k':
+    case 'l': // the keypad's comma key, where the PC has +; the Linux console's +
         return kKpPlus;
     case 'm':
         return kKpMinus;
@@ -542,6 +543,11 @@ size_t KeyDecoder::decodecsi(const uint8_t* p, size_t n, bool final, InputEvent&
         // Old xterms put the modifier first: ESC O 5 A.
         int mods = count ? modsfromparam(param(count - 1)) : held;
         int base = ss3base(fin);
+        if (linux_ && fin >= 'P' && fin <= 'S') {
+            // The Linux console's application keypad: its F1-F4 are ESC [ [ A-D.
+            const int keypad[] = {kNone, kKpSlash, kKpStar, kKpMinus};
+            base = keypad[fin - 'P'];
+        }
         if (base == kNone && fin >= 'a' && fin <= 'd') { // rxvt's Ctrl with the arrows
             const int arrows[] = {kUp, kDown, kRight, kLeft};
             base = arrows[fin - 'a'];

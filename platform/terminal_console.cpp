@@ -24,14 +24,15 @@ using Clock = std::chrono::steady_clock;
 // modifyOtherKeys level 2 and kitty's "disambiguate" flag, so that the keys the PC tells
 // apart (Ctrl-Enter, Ctrl-Backspace, keypad +/-) arrive distinct.
 constexpr char enterXterm[] = "\x1b[?1049h\x1b[?7l\x1b[?1036h\x1b=\x1b[>4;2m\x1b[>1u";
-// The Linux console knows neither of the keyboard extensions; it would misread them.
-constexpr char enterLinux[] = "\x1b[?7l\x1b=";
+// The Linux console knows neither of the keyboard extensions and may have no alternate
+// screen; it would misread the former, and the screen is cleared on the way out.
+constexpr char enterLinux[] = "\x1b[?1049h\x1b[?7l\x1b=";
 constexpr char mouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr char mouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 // Everything above switched off again, the user's screen and cursor back.
 constexpr char restoreXterm[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[<u\x1b[>4m"
                                 "\x1b>\x1b[?1036l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
-constexpr char restoreLinux[] = "\x1b>\x1b[0m\x1b[?25h\x1b[?7h\x1b[H\x1b[2J";
+constexpr char restoreLinux[] = "\x1b>\x1b[0m\x1b[?25h\x1b[?7h\x1b[H\x1b[2J\x1b[?1049l";
 
 // State the signal handlers and the exit path use: plain data only.
 struct termios savedModes;
@@ -40,6 +41,7 @@ volatile sig_atomic_t active = 0;      // the terminal is in our modes
 volatile sig_atomic_t linuxTerm = 0;   // which restore sequence applies
 volatile sig_atomic_t resized = 1;     // SIGWINCH seen (1: size not read yet)
 volatile sig_atomic_t terminating = 0; // SIGTERM or SIGHUP seen, the signal number
+volatile sig_atomic_t breakSeen = 0;   // Ctrl-C since the last key wait ended
 void (*volatile breakHandler)() = nullptr;
 void (*terminateHook)() = nullptr;
 int wakePipe[2] = {-1, -1}; // handlers write a byte so that a key wait wakes up
@@ -78,6 +80,7 @@ void wake() {
 
 void onbreak(int) {
     if (auto h = breakHandler) h();
+    breakSeen = 1;
     wake();
 }
 
@@ -93,7 +96,12 @@ void onterminate(int sig) {
 
 void oncrash(int sig) {
     terminalrestore();
-    ::signal(sig, SIG_DFL);
+    // Hand the signal on to whoever had it before (the default action, or a sanitizer's
+    // report), now that the terminal is back.
+    bool handedOn = false;
+    for (size_t k = 0; k < std::size(crashSignals); ++k)
+        if (crashSignals[k] == sig) handedOn = sigaction(sig, &previous[k], nullptr) == 0;
+    if (!handedOn) ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
 
@@ -166,7 +174,8 @@ void terminalrestore() {
         writeall(termOut, restoreLinux, sizeof restoreLinux - 1);
     else
         writeall(termOut, restoreXterm, sizeof restoreXterm - 1);
-    ::tcsetattr(termIn, TCSADRAIN, &savedModes);
+    // Unread input (mouse reports still on their way) must not spill into the shell.
+    ::tcsetattr(termIn, TCSAFLUSH, &savedModes);
 }
 
 void TerminalConsole::setbreakhandler(void (*handler)()) {
@@ -202,7 +211,7 @@ TerminalConsole::TerminalConsole(int inFd, int outFd) : in_(inFd), out_(outFd) {
     decoder_.seterasebs(savedModes.c_cc[VERASE] == 0x08);
     decoder_.setlinuxconsole(linuxConsole_);
     // xterm mouse reporting; the Linux console has none.
-    mouse_.present = !linuxTerm;
+    mouse_.present = !linuxTerm && !(term && std::strcmp(term, "dumb") == 0);
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -355,6 +364,7 @@ void TerminalConsole::handle(const InputEvent& ev) {
         // A terminal that reports Ctrl-C as a key sends no SIGINT: it breaks all the same.
         if (ev.key == 0x2E03) {
             if (auto h = breakHandler) h();
+            breakSeen = 1;
             return;
         }
         keys_.push_back(ev.key);
@@ -416,8 +426,10 @@ int TerminalConsole::readkey(int timeoutMs) {
             mouseEvent_ = false;
             return key;
         }
-        if (mouseEvent_) {
+        if (mouseEvent_ || breakSeen) {
+            // Mouse input, or Ctrl-C: the caller gets the chance to look at either.
             mouseEvent_ = false;
+            breakSeen = 0;
             return 0;
         }
         int wait = -1;

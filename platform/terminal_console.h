@@ -49,7 +49,8 @@ class TerminalConsole : public Console {
 
     // Ctrl-C (SIGINT, or the key itself where the terminal reports it as a key) calls
     // handler. It may run inside a signal handler: it must only set a flag. Without a
-    // handler Ctrl-C does nothing; it never ends the program.
+    // handler Ctrl-C does nothing; it never ends the program. A key wait that Ctrl-C
+    // interrupts returns 0, so that the caller can look at its flag.
     static void setbreakhandler(void (*handler)());
     // SIGTERM and SIGHUP (and the terminal going away) call hook from the program's own
     // flow, at its next key wait, so that it can take its normal exit. Without a hook, or

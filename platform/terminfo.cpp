@@ -11,6 +11,7 @@ int terminfocolours(int fd, const char* term) {
     TERMINAL* saved = cur_term;
     if (setupterm(term, fd, &err) == OK) {
         colours = tigetnum(const_cast<char*>("colors"));
+        if (colours < 0) colours = 0; // described, but without colours (vt100)
         del_curterm(cur_term);
     }
     set_curterm(saved);

@@ -284,6 +284,10 @@ TEST(KeyDecoder, LinuxConsoleModifiersFromTheConsole) {
         {0, "\x1b[23~", 0x8500},
         {platform::modShift, "\x1b[25~", 0x5600},
         {0, "\x1b[[A", 0x3B00},
+        {0, "\x1bOl", 0x4E2B},
+        {0, "\x1bOS", 0x4A2D},
+        {0, "\x1bOR", 0x372A},
+        {0, "\x1bOQ", 0x352F},
         {0, "\x1b[D", 0x4B00},
         {platform::modShift, "a", 0x1E61},
     };

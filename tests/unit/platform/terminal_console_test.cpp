@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -239,6 +240,7 @@ TEST(TerminalConsole, CtrlCSetsTheBreakAndDoesNotKill) {
     breaks = 0;
     raise(SIGINT);
     EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(con->readkey(-1), 0); // the wait ends so that the flag can be seen
     // A terminal in modifyOtherKeys or kitty mode sends Ctrl-C as a key instead.
     pty.type("\x1b[99;5u\x1b[27;5;99~a");
     EXPECT_EQ(con->readkey(2000), 0x1E61);
@@ -288,6 +290,36 @@ TEST(TerminalConsole, SuspendHandsBackTheScreenAndResumeRedraws) {
     EXPECT_NE(out.find("A"), std::string::npos); // the grid drawn again
 }
 
+TEST(TerminalConsole, ColoursFromTheTerminalDescription) {
+    const struct {
+        const char* term;
+        bool colour;
+    } cases[] = {{"xterm-256color", true},  {"xterm", true}, {"linux", true},
+                 {"vt100", false},          {"dumb", false}, {"", false},
+                 {"no-such-terminal", true}};
+    for (const auto& c : cases) {
+        Pty pty;
+        setenv("TERM", c.term, 1);
+        pty.startreading();
+        auto con = TerminalConsole::open(pty.slave(), pty.slave());
+        ASSERT_NE(con, nullptr);
+        EXPECT_EQ(con->colour(), c.colour) << c.term;
+    }
+}
+
+TEST(TerminalConsole, ThrottledFlushShowsTheFirstChangeAtOnce) {
+    Pty pty;
+    pty.startreading();
+    auto con = TerminalConsole::open(pty.slave(), pty.slave());
+    ASSERT_NE(con, nullptr);
+    con->flush();
+    pty.waitfor("\x1b[?25h");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // a quiet spell
+    con->cells()[0] = 0x0751;
+    con->flushthrottled();
+    pty.waitfor("Q");
+}
+
 // How a child that took the terminal ended, and whether the terminal came back.
 struct Ending {
     int status = 0;
@@ -295,8 +327,11 @@ struct Ending {
 };
 
 template <typename F> Ending runchild(Pty& pty, F body) {
+    std::fflush(stdout); // the child must not print the parent's buffered output again
     pid_t pid = fork();
     if (pid == 0) {
+        int devnull = ::open("/dev/null", O_WRONLY); // keep crash reports out of the test log
+        if (devnull >= 0) dup2(devnull, 2);
         auto con = TerminalConsole::open(pty.slave(), pty.slave());
         if (!con) _exit(99);
         con->flush();
@@ -340,7 +375,14 @@ TEST(TerminalConsole, EveryWayOutRestoresTheTerminal) {
     for (const auto& way : ways) {
         Pty pty;
         Ending e = runchild(pty, way.body);
-        if (way.signalled) {
+        if (way.code == SIGSEGV) {
+            // The crash goes on to whoever handled it before: the default action, or a
+            // sanitizer that reports it and then aborts or exits non-zero.
+            EXPECT_TRUE(
+                WIFSIGNALED(e.status) ||
+                (WIFEXITED(e.status) && WEXITSTATUS(e.status) != 0 && WEXITSTATUS(e.status) != 98))
+                << way.name << " status " << e.status;
+        } else if (way.signalled) {
             ASSERT_TRUE(WIFSIGNALED(e.status)) << way.name << " status " << e.status;
             EXPECT_EQ(WTERMSIG(e.status), way.code) << way.name;
         } else {
