@@ -253,10 +253,15 @@ TEST_F(KeyTest, MouseMovesBecomeCursorKeysAndClicksEnterAndEsc) {
     click(1, 12, 40);
     EXPECT_EQ(twgetkey(), KC_ESC);
 
-    // Presses from before the read are cleared; releases are counted.
+    // Waiting in mouse mode starts by clearing the press counters; a pushed key skips it.
+    con->mouse().presses[0] = 3;
     twpushkey(KC_TAB);
-    moveto(12, 40);
     EXPECT_EQ(twgetkey(), KC_TAB);
+    EXPECT_EQ(con->mouse().presses[0], 3);
+    con->pushaction([](platform::HeadlessConsole&) {});
+    con->pushkey('z');
+    EXPECT_EQ(twgetkey(), 'z');
+    EXPECT_EQ(con->mouse().presses[0], 0);
 }
 
 TEST_F(KeyTest, WaitKeyIgnoresMouseMovementButEndsOnAClick) {
