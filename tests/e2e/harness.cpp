@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -176,6 +177,16 @@ void Session::send(const std::string& bytes) {
 
 void Session::signal(int sig) {
     if (pid_ > 0) kill(pid_, sig);
+}
+
+void Session::resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+    struct winsize ws = {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &ws); // the kernel sends SIGWINCH
 }
 
 void Session::pump(int waitMs) {

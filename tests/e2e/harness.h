@@ -49,6 +49,8 @@ class Session {
     void send(const std::string& bytes);
     // Delivers a signal to the program.
     void signal(int sig);
+    // Changes the terminal's size, as a user dragging the window would.
+    void resize(int rows, int cols);
 
     // Pumps the program's output into the emulator until cond holds or the time runs out.
     bool waitfor(const std::function<bool()>& cond,
@@ -94,11 +96,31 @@ class Session {
 bool samescreen(const std::vector<ScreenCell>& a, const std::vector<ScreenCell>& b, int cols = 80);
 std::vector<ScreenCell> snapshot(const Session& s, int rows = 25, int cols = 80);
 
-// Byte sequences an xterm sends for keys.
+// Byte sequences an xterm sends for keys (normal cursor-key mode).
 namespace keys {
-inline const std::string altx = "\x1bx";
 inline const std::string enter = "\r";
 inline const std::string esc = "\x1b";
+inline const std::string tab = "\t";
+inline const std::string shifttab = "\x1b[Z";
+inline const std::string backspace = "\x7f";
+inline const std::string up = "\x1b[A";
+inline const std::string down = "\x1b[B";
+inline const std::string right = "\x1b[C";
+inline const std::string left = "\x1b[D";
+inline const std::string home = "\x1b[H";
+inline const std::string end = "\x1b[F";
+inline const std::string ins = "\x1b[2~";
+inline const std::string del = "\x1b[3~";
+inline const std::string pgup = "\x1b[5~";
+inline const std::string pgdn = "\x1b[6~";
+inline const std::string f1 = "\x1bOP";
+inline const std::string shiftf1 = "\x1b[1;2P";
+inline const std::string ctrlc = "\x03";
+// Alt with a letter: xterm sends Esc before the letter.
+inline std::string alt(char c) {
+    return std::string("\x1b") + c;
+}
+inline const std::string altx = alt('x');
 } // namespace keys
 
 } // namespace e2e

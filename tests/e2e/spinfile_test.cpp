@@ -142,6 +142,10 @@ TEST(Spinfile, SmallTerminalGetsAClearMessage) {
     ASSERT_TRUE(s.start(spinfile, {}, o));
     EXPECT_TRUE(s.waitfortext("80x25")) << s.text();
     EXPECT_FALSE(s.contains("░"));
+    // Grown to full size, the terminal shows the desktop after all.
+    s.resize(25, 80);
+    ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+    EXPECT_FALSE(s.contains("80x25"));
     s.signal(SIGTERM);
     EXPECT_EQ(s.waitexit(), 0);
 }
@@ -163,7 +167,7 @@ TEST(Spinfile, CtrlCDoesNotEndTheProgram) {
     ASSERT_TRUE(s.start(spinfile, {}));
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
     std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
-    s.send("\x03");
+    s.send(e2e::keys::ctrlc);
     EXPECT_FALSE(s.waitfor([&] { return !s.running(); }, std::chrono::milliseconds(500)));
     EXPECT_TRUE(e2e::samescreen(before, e2e::snapshot(s))) << s.text();
     s.send(e2e::keys::altx);
