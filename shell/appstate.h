@@ -9,6 +9,3 @@ extern int savedrow;  // cursor position at start-up, 1-based
 extern int savedcol;
 extern int mousepresent;
 extern const char* appusagenote; // printed after the usage text
-
-// Ends the process: hands the terminal back (the user's own screen returns) and exits.
-[[noreturn]] void appterminate(int code);

@@ -1,4 +1,3 @@
-#include "platform/console.h"
 #include "platform/terminal_console.h"
 #include "shell/app.h"
 #include "shell/appstate.h"
@@ -33,16 +32,16 @@ void writeerr(const std::string& text) {
     }
 }
 
-} // namespace
-
-void appterminate(int code) {
-    // The terminal leaves the alternate screen here, so the user's own screen is back
-    // before any message is written to it.
-    if (platform::hasconsole()) platform::console().flush();
+// Hands the terminal back (the user's own screen returns, so a message written now stays
+// on it) and ends the process.
+[[noreturn]] void leave(int code, const std::string& message) {
     platform::terminalrestore();
+    writeerr(message);
     std::fflush(nullptr);
     std::exit(code);
 }
+
+} // namespace
 
 void appfatal(int code) {
     AppFatalTexts texts;
@@ -60,11 +59,7 @@ void appfatal(int code) {
     }
     if (code >= 1 && code <= 4 && mousepresent) twmousehide();
     twcursoron();
-    std::string message = appfatalmessage(code, texts);
-    platform::terminalrestore(); // the message belongs on the user's own screen
-    writeerr(message);
-    std::fflush(nullptr);
-    std::exit(code);
+    leave(code, appfatalmessage(code, texts));
 }
 
 void appexit() {
@@ -73,5 +68,5 @@ void appexit() {
     if (mousepresent) twmousehide();
     restoreuserscreen();
     twcursoron();
-    appterminate(0);
+    leave(0, "");
 }
