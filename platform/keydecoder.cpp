@@ -539,6 +539,32 @@ size_t KeyDecoder::decodecsi(const uint8_t* p, size_t n, bool final, InputEvent&
     }
     if (prefix || intermediate) return used; // replies to queries, not keys
 
+    // A terminal without SGR mouse reports sends the old form: ESC [ M and three bytes,
+    // each value plus 32. Its release does not say which button.
+    if (!ss3 && fin == 'M' && count == 0) {
+        if (n < used + 3) return final ? n : 0;
+        const int b = p[used] - 32, x = p[used + 1] - 32, y = p[used + 2] - 32;
+        if (b < 0 || x < 1 || y < 1) return used + 3;
+        MouseReport m;
+        m.row = y - 1;
+        m.col = x - 1;
+        m.button = b & 3;
+        if (b & 64) {
+            if (m.button > 1) return used + 3;
+            m.kind = m.button == 0 ? MouseReport::Kind::WheelUp : MouseReport::Kind::WheelDown;
+            m.button = 0;
+        } else if (b & 32) {
+            m.kind = MouseReport::Kind::Move;
+        } else {
+            m.kind = m.button == 3 ? MouseReport::Kind::Release : MouseReport::Kind::Press;
+        }
+        ev = InputEvent{};
+        ev.type = InputEvent::Type::Mouse;
+        ev.mouse = m;
+        produced = true;
+        return used + 3;
+    }
+
     if (ss3) {
         // Old xterms put the modifier first: ESC O 5 A.
         int mods = count ? modsfromparam(param(count - 1)) : held;

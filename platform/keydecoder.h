@@ -26,7 +26,7 @@ constexpr int modCtrl = 4;
 struct MouseReport {
     enum class Kind { Press, Release, Move, WheelUp, WheelDown };
     Kind kind = Kind::Move;
-    int button = 0; // 0 left, 1 middle, 2 right
+    int button = 0; // 0 left, 1 middle, 2 right; 3 on a release: whichever was held
     int row = 0;    // text cell, 0-based
     int col = 0;
 };

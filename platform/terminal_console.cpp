@@ -42,6 +42,7 @@ volatile sig_atomic_t linuxTerm = 0;   // which restore sequence applies
 volatile sig_atomic_t resized = 1;     // SIGWINCH seen (1: size not read yet)
 volatile sig_atomic_t terminating = 0; // SIGTERM or SIGHUP seen, the signal number
 volatile sig_atomic_t breakSeen = 0;   // Ctrl-C since the last key wait ended
+volatile sig_atomic_t handedOver = 0;  // suspended: Ctrl-C belongs to the OS shell
 void (*volatile breakHandler)() = nullptr;
 void (*terminateHook)() = nullptr;
 int wakePipe[2] = {-1, -1}; // handlers write a byte so that a key wait wakes up
@@ -79,6 +80,7 @@ void wake() {
 }
 
 void onbreak(int) {
+    if (handedOver) return;
     if (auto h = breakHandler) h();
     breakSeen = 1;
     wake();
@@ -241,6 +243,7 @@ bool TerminalConsole::enter() {
         return false;
     }
     active = 1;
+    handedOver = 0;
     if (linuxTerm)
         writeall(out_, enterLinux, sizeof enterLinux - 1);
     else
@@ -280,13 +283,13 @@ void TerminalConsole::flushthrottled() {
 }
 
 void TerminalConsole::setcursor(int row, int col) {
-    row_ = std::clamp(row, 0, consoleRows - 1);
-    col_ = std::clamp(col, 0, consoleCols - 1);
+    row_ = row; // kept as set; the renderer keeps the terminal's cursor on the grid
+    col_ = col;
 }
 
 void TerminalConsole::getcursor(int* row, int* col) const {
-    *row = row_;
-    *col = col_;
+    if (row) *row = row_;
+    if (col) *col = col_;
 }
 
 void TerminalConsole::enablemouse(bool on) {
@@ -309,6 +312,7 @@ void TerminalConsole::suspend() {
     flush();
     terminalrestore();
     suspended_ = true;
+    handedOver = 1;
 }
 
 void TerminalConsole::resume() {
@@ -383,11 +387,13 @@ void TerminalConsole::handle(const InputEvent& ev) {
         ++mouse_.presses[b];
         break;
     case MouseReport::Kind::Release:
-        if (b < 0) break;
-        mouse_.buttons &= ~(1 << b);
-        ++mouse_.releases[b];
-        mouse_.releaseRow[b] = mouse_.row;
-        mouse_.releaseCol[b] = mouse_.col;
+        for (int k = 0; k < 2; ++k) {
+            if (k != b && !(m.button == 3 && (mouse_.buttons & (1 << k)))) continue;
+            mouse_.buttons &= ~(1 << k);
+            ++mouse_.releases[k];
+            mouse_.releaseRow[k] = mouse_.row;
+            mouse_.releaseCol[k] = mouse_.col;
+        }
         break;
     case MouseReport::Kind::WheelUp:
         keys_.push_back(0x4800);

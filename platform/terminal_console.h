@@ -48,7 +48,8 @@ class TerminalConsole : public Console {
     void resume() override;
 
     // Ctrl-C (SIGINT, or the key itself where the terminal reports it as a key) calls
-    // handler. It may run inside a signal handler: it must only set a flag. Without a
+    // handler. It may run inside a signal handler: it must only set a flag. While the
+    // terminal is suspended for the OS shell, Ctrl-C is the shell's own. Without a
     // handler Ctrl-C does nothing; it never ends the program. A key wait that Ctrl-C
     // interrupts returns 0, so that the caller can look at its flag.
     static void setbreakhandler(void (*handler)());

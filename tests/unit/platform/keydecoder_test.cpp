@@ -330,6 +330,22 @@ TEST(KeyDecoder, SgrMouseReports) {
         EXPECT_EQ(ev.mouse.col, w.col);
     }
     EXPECT_FALSE(d.next(ev));
+
+    // The old encoding: button, column and row plus 32; a release names no button.
+    const std::string old = "\x1b[M\x22\x25\x23"
+                            "\x1b[M\x23\x25\x23"
+                            "q";
+    d.feed(old.data(), old.size());
+    ASSERT_TRUE(d.next(ev));
+    EXPECT_EQ(ev.mouse.kind, K::Press);
+    EXPECT_EQ(ev.mouse.button, 2);
+    EXPECT_EQ(ev.mouse.row, 2);
+    EXPECT_EQ(ev.mouse.col, 4);
+    ASSERT_TRUE(d.next(ev));
+    EXPECT_EQ(ev.mouse.kind, K::Release);
+    EXPECT_EQ(ev.mouse.button, 3);
+    ASSERT_TRUE(d.next(ev)); // the key after it is not eaten
+    EXPECT_EQ(ev.key, 0x1071);
 }
 
 // Random bytes, fed in random pieces, never crash, hang or leave the decoder stuck:

@@ -222,6 +222,16 @@ TEST(TerminalConsole, MouseReportsUpdateTheMouseState) {
     EXPECT_EQ(con->mouse().releaseRow[1], 24); // clamped to the grid
     EXPECT_EQ(con->mouse().releaseCol[1], 79);
 
+    pty.type("\x1b[M\x22\x21\x21"); // old encoding: right press, then a release
+    EXPECT_EQ(con->readkey(2000), 0);
+    EXPECT_EQ(con->mouse().buttons, 2);
+    pty.type("\x1b[M\x23\x22\x21");
+    EXPECT_EQ(con->readkey(2000), 0);
+    EXPECT_EQ(con->mouse().buttons, 0);
+    EXPECT_EQ(con->mouse().releases[1], 2);
+    EXPECT_EQ(con->mouse().releaseCol[1], 1);
+    EXPECT_EQ(con->mouse().releases[0], 1); // the left button was not held
+
     pty.type("\x1b[<65;1;1M"); // the wheel scrolls like the cursor keys
     EXPECT_EQ(con->readkey(2000), 0x5000);
 }
@@ -245,6 +255,13 @@ TEST(TerminalConsole, CtrlCSetsTheBreakAndDoesNotKill) {
     pty.type("\x1b[99;5u\x1b[27;5;99~a");
     EXPECT_EQ(con->readkey(2000), 0x1E61);
     EXPECT_EQ(breaks, 3);
+    // While the OS shell has the terminal, Ctrl-C is meant for the commands run there.
+    con->suspend();
+    raise(SIGINT);
+    EXPECT_EQ(breaks, 3);
+    con->resume();
+    raise(SIGINT);
+    EXPECT_EQ(breaks, 4);
     TerminalConsole::setbreakhandler(nullptr);
 }
 
