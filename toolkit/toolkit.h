@@ -2,5 +2,6 @@
 #pragma once
 
 #include "toolkit/keyboard.h"
+#include "toolkit/picklist.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
