@@ -5,3 +5,4 @@
 #include "toolkit/picklist.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
+#include "toolkit/menus.h"
