@@ -93,13 +93,12 @@ void browsemenu() {
         const char* text;
         char qchar;
         int helpcat;
-    } orders[] = {{"Artist", 'A', 5}, {"Title", 'T', 5}, {"Category", 'C', 5}, {"Year", 'Y', 5},
+    } orders[] = {{"Artist", 'A', 5}, {"Title", 'T', 5},  {"Category", 'C', 5}, {"Year", 'Y', 5},
                   {"Label", 'L', 5},  {"Format", 'F', 5}, {"Date", 'D', 19}};
     pulldown(1, 18, 9, 29);
     int row = 0;
     for (const auto& o : orders) {
-        item(row, 0, o.text, o.qchar, 300 + row, MENU_CLOSEFIRST, appcommands.catbrowse,
-             o.helpcat);
+        item(row, 0, o.text, o.qchar, 300 + row, MENU_CLOSEFIRST, appcommands.catbrowse, o.helpcat);
         ++row;
     }
     end(300, 0x28, 12, 1);
@@ -122,8 +121,7 @@ void printmenu() {
     ordermenu(5, 5500);
     item(1, 0, "Summary", 'S', 5001, MENU_CLOSE, nullptr, 7);
     ordermenu(6, 5506);
-    item(2, 0, "Rolodex", 'R', 5002, MENU_CLOSE, nullptr, 7, approlodexstatus,
-         approlodexstatusoff);
+    item(2, 0, "Rolodex", 'R', 5002, MENU_CLOSE, nullptr, 7, approlodexstatus, approlodexstatusoff);
     ordermenu(7, 5512);
     end(5000, 0x28, 12, 1);
     first(1, "File   ", 'F', 501, MENU_CLOSE, nullptr, 7);
