@@ -103,7 +103,8 @@ struct Walk {
                                "\" points at no record: " + std::to_string(item));
                 std::vector<std::string_view> fields(rec->second.begin(), rec->second.end());
                 int klen = keyfromrecord(ix, fields);
-                if (klen != len || !std::equal(key.begin(), key.begin() + len, keyBuffer.begin()))
+                // Equal keys may share one stored text, so letter case may differ.
+                if (klen < 0 || isamcompare(key.data(), len, keyBuffer.data(), klen) != 0)
                     return bad("index \"" + ix->name + "\" key differs from record " +
                                std::to_string(item));
                 keyed[kind].insert(item);

@@ -267,7 +267,8 @@ IsamDb* isamopen(const char* name) {
         isamerror = ISAM_NOTFOUND;
         return nullptr;
     }
-    if (!readheader(db)) {
+    db->dataEnd = platform::filesize(db->handle);
+    if (db->dataEnd < 0 || !readheader(db)) {
         platform::fileclose(db->handle);
         delete db;
         isamerror = ISAM_IOERROR;

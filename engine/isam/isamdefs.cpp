@@ -205,29 +205,47 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
     ix->fields = std::move(fields);
     ix->tree = tree;
 
-    // Build it from every record in file order.
+    // Build it from every record in file order. Keys are gathered in batches and inserted
+    // in tree order, so each insertion finds its path already in the pool.
+    struct Pending {
+        size_t offset;
+        int len; // -1: the key did not fit
+        int32_t pos;
+    };
+    constexpr size_t batchBytes = 1 << 22;
+    std::vector<uint8_t> arena;
+    std::vector<Pending> pending;
     int code = 0;
     int32_t done = 0;
-    bool ioerror = false;
-    Record rec;
-    std::vector<std::string_view> views;
-    for (int32_t pos = scanfrom(db, db->firstSlot, ioerror); pos != 0;) {
-        int32_t slot = 0;
-        if (!readrecord(db, pos, rec, &slot)) {
-            code = isamerror;
-            break;
+    auto insertbatch = [&] {
+        std::sort(pending.begin(), pending.end(), [&](const Pending& a, const Pending& b) {
+            if (a.len < 0 || b.len < 0) return a.len < 0 && b.len >= 0;
+            int c = isamcompare(arena.data() + a.offset, a.len, arena.data() + b.offset, b.len);
+            return c != 0 ? c < 0 : a.pos < b.pos;
+        });
+        for (const Pending& p : pending) {
+            if (p.len < 0)
+                code = code ? code : ISAM_KEYTOOLONG;
+            else if (cbinsert(ix->tree, arena.data() + p.offset, p.len, p.pos, 1) != 1)
+                code = code ? code : ISAM_CBTERROR;
+            ++done;
+            if (progressHook) progressHook(done);
         }
-        views.assign(rec.fields.begin(), rec.fields.end());
-        int klen = keyfromrecord(ix, views);
-        if (klen < 0)
-            code = code ? code : ISAM_KEYTOOLONG;
-        else if (cbinsert(ix->tree, keyBuffer.data(), klen, pos, 1) != 1)
-            code = code ? code : ISAM_CBTERROR;
-        ++done;
-        if (progressHook) progressHook(done);
-        pos = scanfrom(db, static_cast<int64_t>(pos) + slot + 2, ioerror);
+        pending.clear();
+        arena.clear();
+    };
+    SlotScanner scan(db);
+    std::vector<std::string_view> fieldviews;
+    int32_t pos = 0, slot = 0;
+    int r;
+    while ((r = scan.next(pos, fieldviews, slot)) == 1) {
+        int klen = keyfromrecord(ix, fieldviews);
+        pending.push_back({arena.size(), klen, pos});
+        if (klen > 0) arena.insert(arena.end(), keyBuffer.begin(), keyBuffer.begin() + klen);
+        if (arena.size() >= batchBytes) insertbatch();
     }
-    if (ioerror && code == 0) code = ISAM_IOERROR;
+    insertbatch();
+    if (r < 0 && code == 0) code = ISAM_IOERROR;
     if (code) return fail(code);
     isamfirst(db, ix);
     isamerror = 0;

@@ -37,6 +37,7 @@ struct IsamDb {
     int handle = -1;
     std::vector<std::string> fieldNames;
     int32_t firstSlot = 0;
+    int64_t dataEnd = 0;         // size of NAME.TRX, kept so that appending needs no query
     TreeHandle* defs = nullptr;  // reads index definitions
     TreeHandle* space = nullptr; // free-space bookkeeping; null without an index file
     std::vector<IsamIndex*> indexes;
@@ -73,6 +74,24 @@ int32_t scanfrom(IsamDb* db, int64_t pos, bool& ioerror);
 // freeing the slot of b bytes at p, merged with free neighbours.
 int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword);
 int freeslot(IsamDb* db, int32_t p, int32_t b);
+
+// Reads the records of the data file in file order through one large buffer.
+class SlotScanner {
+  public:
+    explicit SlotScanner(IsamDb* db);
+    // The next record: its position, slot length and fields (views into the scanner's
+    // buffer, valid until the next call). 1, 0 at the end of the data, -1 with isamerror set.
+    int next(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen);
+
+  private:
+    bool have(int64_t pos, size_t n);
+    IsamDb* db_;
+    std::vector<char> buf_;
+    int64_t start_ = 0;
+    size_t len_ = 0;
+    int64_t at_;
+    bool failed_ = false;
+};
 
 // Key building into the shared key buffer; length, or -1 with "Key too long".
 int keyfromrecord(const IsamIndex* index, const std::vector<std::string_view>& rec);

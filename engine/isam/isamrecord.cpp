@@ -23,6 +23,8 @@ int32_t recordlength(const std::vector<std::string_view>& fields) {
     int64_t n = 0;
     for (std::string_view f : fields)
         n += static_cast<int64_t>(f.size()) + 1;
+    // A record of no fields still takes one byte: a zero length word would end the data.
+    if (n == 0) n = 1;
     return n > slotMax ? -1 : static_cast<int32_t>(n);
 }
 
@@ -44,8 +46,16 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word,
         data.insert(data.end(), f.begin(), f.end());
         data.push_back('\0');
     }
-    return platform::filewrite(db->handle, pos, data.data(), data.size()) ==
-           static_cast<long>(data.size());
+    if (data.size() == 2) data.push_back('\0');
+    bool ok = platform::filewrite(db->handle, pos, data.data(), data.size()) ==
+              static_cast<long>(data.size());
+    if (!ok) {
+        int64_t size = platform::filesize(db->handle); // a short write may have grown it
+        if (size >= 0) db->dataEnd = size;
+    } else {
+        db->dataEnd = std::max<int64_t>(db->dataEnd, pos + static_cast<int64_t>(data.size()));
+    }
+    return ok;
 }
 
 // The position of the record under the index's cursor, or a state (-2/-3) or -1.
@@ -107,18 +117,22 @@ int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufs
     if (!fields || !buffer || bufsize < 1) return fail(ISAM_IOERROR);
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
-    int16_t word = 0;
-    if (readslotword(db, pos, word) != 1 || word <= 0) return fail(ISAM_IOERROR);
-    int32_t count = std::min<int32_t>(word, bufsize - 1);
-    long got = platform::fileread(db->handle, static_cast<int64_t>(pos) + 2, buffer,
-                                  static_cast<size_t>(count));
+    // One read brings the length word and as much of the record as the buffer takes.
+    static std::vector<char> slot;
+    slot.resize(static_cast<size_t>(bufsize) + 1);
+    long got = platform::fileread(db->handle, pos, slot.data(), slot.size());
     size_t f = db->fieldNames.size();
-    if (got != count) {
+    int16_t word = got >= 2 ? static_cast<int16_t>(static_cast<uint8_t>(slot[0]) |
+                                                   (static_cast<uint8_t>(slot[1]) << 8))
+                            : 0;
+    int32_t count = std::min<int32_t>(word, bufsize - 1);
+    if (word <= 0 || got < 2 + count) {
         buffer[0] = '\0';
         for (size_t i = 0; i <= f; ++i)
             fields[i] = nullptr;
-        return fail(ISAM_IOERROR); // the slot runs past the end of the file
+        return fail(ISAM_IOERROR); // not a record, or the slot runs past the end of the file
     }
+    std::memcpy(buffer, slot.data() + 2, static_cast<size_t>(count));
     buffer[count] = '\0';
     int32_t at = 0;
     size_t complete = 0; // fields whose zero byte lies inside the record

@@ -135,8 +135,8 @@ int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
             }
         }
     }
-    int64_t end = platform::filesize(db->handle);
-    if (end < 0 || end > INT32_MAX) return fail(ISAM_IOERROR);
+    int64_t end = db->dataEnd;
+    if (end > INT32_MAX) return fail(ISAM_IOERROR);
     return static_cast<int32_t>(end);
 }
 
