@@ -133,11 +133,12 @@ int keyfromvalues(const IsamIndex* ix, IsamFields values) {
 }
 
 int statefromcursor(IsamIndex* ix) {
-    int32_t item = 0;
-    int r = cbcurr(ix->tree, &item);
+    // cbkey reports the cursor state too, so one call tells where the cursor is.
+    uint8_t b[2] = {};
+    int r = cbkey(ix->tree, b, 1);
     if (r == -2 || r == -3) return r;
     if (r != 1) return ix->state;
-    return onthisindex(ix, -3);
+    return b[0] == ix->number ? 1 : -3;
 }
 
 void refreshstates(IsamDb* db) {

@@ -116,9 +116,8 @@ int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
         int r = cbtail(db->space, &item);
         if (r == -1) return fail(ISAM_CBTERROR);
         uint8_t key[4] = {};
-        int len = 0;
-        if (r == 1 && cbkeylen(db->space, &len) == 1 && len == 3 &&
-            cbkey(db->space, key, sizeof key) == 1 && key[0] == keyBySize) {
+        // By-size entries sort last, so the tail is one whenever any slot is free.
+        if (r == 1 && cbkey(db->space, key, sizeof key) == 1 && key[0] == keyBySize) {
             int32_t s = (key[1] << 8) | key[2];
             int32_t p = item;
             if (s >= n && n + 2 < s) {
