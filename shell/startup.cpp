@@ -37,7 +37,9 @@ void appstartup() {
     platform::TerminalConsole::setbreakhandler(appbreak);
     platform::TerminalConsole::setterminatehook(appexit);
 
+    twhotkey(KC_ALT_J, appshell, 0);
     twhotkey(KC_ALT_X, appexitconfirm, 0);
+    twhotkey(KC_SHIFT_F1, appabout, 0);
 
     terminal = platform::TerminalConsole::open();
     if (!terminal) {
