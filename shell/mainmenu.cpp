@@ -83,8 +83,8 @@ void filemenu() {
     first(4, "Count", 'o', 104, MENU_CLOSE, c.dbmcount, 14);
     first(5, "Drive", 'D', 105, MENU_CLOSE, c.dbmdrive, 15);
     first(6, "Directory", 'i', 106, MENU_CLOSE, c.dbmdirectory, 16);
-    first(7, "OS shell ", 's', 107, MENU_CLOSEFIRST, nullptr, 17);
-    first(8, "About", 'b', 108, MENU_CLOSEFIRST, nullptr, 18);
+    first(7, "OS shell ", 's', 107, MENU_CLOSEFIRST, appshell, 17);
+    first(8, "About", 'b', 108, MENU_CLOSEFIRST, appsysinfo, 18);
     end(100, 0x28, 13, 1);
 }
 

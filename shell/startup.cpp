@@ -1,8 +1,10 @@
+#include "platform/fileio.h"
 #include "platform/osinfo.h"
 #include "platform/terminal_console.h"
 #include "shell/app.h"
 #include "shell/appstate.h"
 #include "shell/args.h"
+#include "shell/prompts.h"
 #include "shell/video.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
@@ -35,10 +37,12 @@ void appstartup() {
     // next key wait, so nothing in hand is lost.
     platform::TerminalConsole::setbreakhandler(appbreak);
     platform::TerminalConsole::setterminatehook(appexit);
+    // Disk errors are shown in the error window; the failing call then reports them.
+    platform::setcriticalerrorhandler(appcriterr);
 
-    // Alt-X ends the program; the exit question and the other hot keys (OS shell, About)
-    // come with the message boxes.
-    twhotkey(KC_ALT_X, appexit, 0);
+    twhotkey(KC_ALT_J, appshell, 0);
+    twhotkey(KC_ALT_X, appexitconfirm, 0);
+    twhotkey(KC_SHIFT_F1, appabout, 0);
 
     terminal = platform::TerminalConsole::open();
     if (!terminal) {

@@ -139,6 +139,7 @@ void appbarstatus() {
     // The bar starts on File, so the About box greets the user once at start-up.
     if (currenttag() == TAG_FILE && !aboutshown) {
         twhelpcat(1);
+        appabout();
         aboutshown = 1;
     }
 }

@@ -50,7 +50,10 @@ bool statusis(e2e::Session& s, const std::string& text) {
 void startmenu(e2e::Session& s, const std::vector<std::string>& args = {},
                const std::string& program = spinfile) {
     ASSERT_TRUE(s.start(program, args));
+    ASSERT_TRUE(s.waitfortext("Opaltune Version 1.1")) << s.text();
     ASSERT_TRUE(statusis(s, "Database and System Functions")) << s.text();
+    s.send(enter);
+    ASSERT_TRUE(s.waitfor([&] { return desktopclear(s); })) << s.text();
 }
 
 void settle(e2e::Session& s) {
@@ -90,6 +93,10 @@ TEST(MainMenu, BarAndStatusLineAtStartAndEscIgnoredOnTheBar) {
     settle(s);
     EXPECT_TRUE(e2e::samescreen(before, e2e::snapshot(s))) << s.text();
     EXPECT_TRUE(s.running());
+
+    // The About box came once: back on File it stays away.
+    walk(s, {{right, "Add Records to \"SPINFILE\""}, {left, "Database and System Functions"}});
+    EXPECT_TRUE(desktopclear(s)) << s.text();
 }
 
 // Each walk starts from a fresh start with the bar on File and no pull-down opened yet.
