@@ -48,28 +48,28 @@ enum CbFunction : int16_t {
 // Error codes, as cberror holds them.
 enum CbError : int16_t {
     CBE_NOERROR = 0,
-    CBE_CREATE = 1,          // cannot create a btree file
-    CBE_OPEN = 2,            // cannot open a btree file
-    CBE_NOPOOL = 3,          // no buffer pool
-    CBE_POOL = 4,            // buffer pool error
-    CBE_MEMORY = 5,          // out of memory
-    CBE_GETBLOCK = 6,        // error getting disk block
-    CBE_NEWBLOCK = 7,        // error getting empty block
-    CBE_PUTBLOCK = 8,        // error putting disk block
-    CBE_RELEASEBLOCK = 9,    // error releasing disk block
-    CBE_FLUSH = 10,          // error flushing blocks to disk
-    CBE_LRUCLOSE = 11,       // error closing LRU buffered file
-    CBE_PARITY = 12,         // control record parity error
-    CBE_BLOCKSIZE = 13,      // btree block size error
-    CBE_BADCONTROL = 14,     // invalid control record pointer
-    CBE_BADTREE = 15,        // invalid tree pointer
-    CBE_BADCURSOR = 16,      // invalid block or index cursor
-    CBE_DUPKEY = 17,         // duplicate key not allowed
-    CBE_DUPPAIR = 18,        // duplicate key/item pair
-    CBE_EMPTY = 19,          // tree has no index entries
-    CBE_CORRUPT = 20,        // node in tree is corrupted
-    CBE_NOTFOUND = 21,       // key not found
-    CBE_NOMARK = 22,         // no mark in index
+    CBE_CREATE = 1,       // cannot create a btree file
+    CBE_OPEN = 2,         // cannot open a btree file
+    CBE_NOPOOL = 3,       // no buffer pool
+    CBE_POOL = 4,         // buffer pool error
+    CBE_MEMORY = 5,       // out of memory
+    CBE_GETBLOCK = 6,     // error getting disk block
+    CBE_NEWBLOCK = 7,     // error getting empty block
+    CBE_PUTBLOCK = 8,     // error putting disk block
+    CBE_RELEASEBLOCK = 9, // error releasing disk block
+    CBE_FLUSH = 10,       // error flushing blocks to disk
+    CBE_LRUCLOSE = 11,    // error closing LRU buffered file
+    CBE_PARITY = 12,      // control record parity error
+    CBE_BLOCKSIZE = 13,   // btree block size error
+    CBE_BADCONTROL = 14,  // invalid control record pointer
+    CBE_BADTREE = 15,     // invalid tree pointer
+    CBE_BADCURSOR = 16,   // invalid block or index cursor
+    CBE_DUPKEY = 17,      // duplicate key not allowed
+    CBE_DUPPAIR = 18,     // duplicate key/item pair
+    CBE_EMPTY = 19,       // tree has no index entries
+    CBE_CORRUPT = 20,     // node in tree is corrupted
+    CBE_NOTFOUND = 21,    // key not found
+    CBE_NOMARK = 22,      // no mark in index
 };
 
 // Context codes (the step that failed), as cbcontext holds them.

@@ -11,11 +11,11 @@ int16_t cbcontext = 0;
 namespace {
 
 constexpr std::array<const char*, 27> functionNames = {
-    "no function set", "cbinit",    "cbexit",     "cbclose",    "cbcreate",  "cbflush",
-    "cbopen",          "cbhead",    "cbtail",     "cbnext",     "cbprev",    "cbcurr",
-    "cbkey",           "cbkeylen",  "cbinsert",   "cbdelete",   "cbmodify",  "cbfind",
-    "cbfinditem",      "cbmark",    "cbfindmark", "cbbufcnt",   "cbbufsize", "cbaddbufs",
-    "cbrmbufs",        "cbdepth",   "cbblksize",
+    "no function set", "cbinit",   "cbexit",     "cbclose",  "cbcreate",  "cbflush",
+    "cbopen",          "cbhead",   "cbtail",     "cbnext",   "cbprev",    "cbcurr",
+    "cbkey",           "cbkeylen", "cbinsert",   "cbdelete", "cbmodify",  "cbfind",
+    "cbfinditem",      "cbmark",   "cbfindmark", "cbbufcnt", "cbbufsize", "cbaddbufs",
+    "cbrmbufs",        "cbdepth",  "cbblksize",
 };
 
 constexpr std::array<const char*, 23> errorTexts = {
@@ -110,7 +110,9 @@ const char* cbfunctionstr(int function) {
     return lookup(functionNames, function, "Unknown cbt function number");
 }
 
-const char* cberrorstr(int error) { return lookup(errorTexts, error, "Unknown cbt error number"); }
+const char* cberrorstr(int error) {
+    return lookup(errorTexts, error, "Unknown cbt error number");
+}
 
 const char* cbcontextstr(int context) {
     return lookup(contextTexts, context, "Unknown cbt context number");
