@@ -3,3 +3,4 @@
 
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
+#include "toolkit/windows.h"
