@@ -391,7 +391,12 @@ int twformread() {
     if (!w) return twerror = TW_NOWINDOW;
     FormRecord* form = w->form;
     if (!form || form->reading) return twerror = TW_NOFORMBEGIN;
-    if (!form->fields) return twerror = TW_NOFIELDS;
+    if (!form->fields) {
+        // A form without fields can never be read; ending it keeps it from lingering on
+        // the window for ever.
+        endform(form);
+        return twerror = TW_NOFIELDS;
+    }
     form->reading = true;
     form->insert = false;
     form->armed = false;

@@ -35,9 +35,8 @@ TEST_F(FormTest, PictureGivesInputsCellsAndLiterals) {
         EXPECT_EQ(shown(row, 3, static_cast<int>(face.size()) + 1), face + " ") << c.picture;
         EXPECT_EQ(attrat(row, 3), inactive);
         ++row;
+        discardforms();
     }
-    // The forms were never read; the window's stack still holds them.
-    EXPECT_NE(twactivewin->form, nullptr);
 }
 
 TEST_F(FormTest, InvalidPicturesAreRefusedAndLeaveTheFormAlone) {
@@ -63,8 +62,10 @@ TEST_F(FormTest, InvalidPicturesAreRefusedAndLeaveTheFormAlone) {
         EXPECT_STREQ(buffer, "keep") << p;
     }
     EXPECT_EQ(con->row(top), before);
-    EXPECT_EQ(twformread(), TW_NOFIELDS);
     EXPECT_EQ(twfieldfuncs(nullptr, nullptr), TW_NOFIELDS);
+    // Reading it ends the empty form.
+    EXPECT_EQ(twformread(), TW_NOFIELDS);
+    EXPECT_EQ(twactivewin->form, nullptr);
 }
 
 TEST_F(FormTest, DefinitionErrors) {
@@ -81,6 +82,7 @@ TEST_F(FormTest, DefinitionErrors) {
     EXPECT_EQ(twfield(0, 0, nullptr, "##", 0, 0, nullptr, 0), TW_BADFORMAT);
     EXPECT_EQ(twfield(0, 0, buffer, nullptr, 0, 0, nullptr, 0), TW_BADFORMAT);
     EXPECT_EQ(twformread(), TW_NOFIELDS);
+    EXPECT_EQ(twformread(), TW_NOFORMBEGIN);
     twclose();
     twformbegin(inactive, active);
     EXPECT_EQ(twerror, TW_NOWINDOW);
@@ -99,6 +101,7 @@ TEST_F(FormTest, KeepDecidesHowTheBufferStarts) {
     EXPECT_STREQ(cut, "abcd");
     EXPECT_EQ(shown(0, 0, 4), "    ");
     EXPECT_EQ(shown(1, 0, 4), "abc ");
+    discardforms();
 }
 
 TEST_F(FormTest, NumericFieldsAreNormalisedWhenDefined) {
@@ -126,6 +129,7 @@ TEST_F(FormTest, NumericFieldsAreNormalisedWhenDefined) {
         EXPECT_EQ(shown(row, 0, static_cast<int>(std::strlen(c.face))), c.face)
             << c.picture << " from \"" << c.buffer << "\"";
         ++row;
+        discardforms();
     }
 }
 
@@ -136,6 +140,7 @@ TEST_F(FormTest, MonochromeShowsInactiveFieldsInTheReverseOfTheActiveAttribute) 
     ASSERT_EQ(twfield(0, 0, buffer, "##", 0, 0, nullptr, 0), 0);
     twvideomethod(VMETHOD_MONO_OFF);
     EXPECT_EQ(attrat(0, 0), 0x07);
+    discardforms();
 }
 
 TEST(FormStrings, BlankTrimAndPad) {

@@ -18,10 +18,18 @@ class FormTest : public KeyTest {
         twesc = 1;
         ASSERT_NE(twopen(2, 5, 20, 75, 0, (0x17L << 16) | 0x1F), 0);
     }
+    // Ends with Esc the forms a test defined but did not read, while their buffers live.
+    void discardforms() {
+        twesc = 1;
+        con->clearscript();
+        while (twactivewin && twactivewin->form) {
+            con->pushkey(KC_ESC);
+            twformread();
+        }
+    }
     void TearDown() override {
         while (twactivewin)
             twclose();
-        twesc = 1;
         twerror = 0;
         KeyTest::TearDown();
     }
