@@ -5,3 +5,4 @@
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
+#include "toolkit/menus.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/console.h"
+#include "toolkit/screen.h"
 #include "toolkit/windows.h"
 
 namespace twwin {
@@ -26,13 +27,15 @@ inline bool onscreen(int r, int c) {
     return r >= 0 && r < rows && c >= 0 && c < cols;
 }
 
-// Cells off the screen read as blanks and ignore writes, so a shadow that runs past the
-// edge never reaches outside the grid.
+// Every cell goes through the screen layer, so it is written the way all output is (and
+// through the monochrome mapping, which leaves an already mapped attribute as it is).
+// Cells off the screen read as 0 and ignore writes, so a shadow that runs past the edge
+// never reaches outside the grid.
 inline Cell getcell(int r, int c) {
-    return onscreen(r, c) ? platform::console().cells()[r * cols + c] : makecell(' ', 0x07);
+    return twgetcell(r, c);
 }
 inline void setcell(int r, int c, Cell v) {
-    if (onscreen(r, c)) platform::console().cells()[r * cols + c] = v;
+    twputcharat(r, c, cellattr(v), cellchar(v));
 }
 
 // A shadow cell keeps the character beneath it and takes the shadow attribute, with the

@@ -329,6 +329,41 @@ TEST_F(WindowText, EscapeSequences) {
     EXPECT_EQ(where(), std::make_pair(0, 7));
 }
 
+TEST_F(WindowText, CutOffEscapeSequencesStopAtTheEnd) {
+    for (const char* s : {"a\033", "a\033A", "a\033D*", "a\033E", "a\033C"}) {
+        twclear(0x17);
+        EXPECT_EQ(twputs(s), 0);
+        EXPECT_EQ(con->text(3, 11, 3), "a  ") << s + 1;
+        EXPECT_EQ(where(), std::make_pair(0, 1));
+    }
+    // Column and row positions off the interior are not followed.
+    twputs("\033C\x0a"
+           "b"
+           "\033R\x05"
+           "c");
+    EXPECT_EQ(con->text(3, 11, 4), "abc ");
+}
+
+TEST_F(Windows, ErrorMessages) {
+    struct Case {
+        int code;
+        const char* text;
+    } cases[] = {{0, "No error"},
+                 {1, "Escape key was pressed"},
+                 {8, "String is too long"},
+                 {13, "No selectable menu items"},
+                 {25, "Invalid tag identifier"},
+                 {26, "Path invalid or not found"}};
+    for (const Case& c : cases) {
+        twerror = c.code;
+        EXPECT_STREQ(twerrmsg(), c.text);
+    }
+    twerror = 27;
+    EXPECT_NE(twerrmsg(), nullptr);
+    EXPECT_EQ(twclose(), 4);
+    EXPECT_STREQ(twerrmsg(), "No active window");
+}
+
 TEST_F(WindowText, EscapeClears) {
     twputs("0123456789abcdefghijklmnopqrst");
     twgoto(1, 4);
