@@ -42,6 +42,10 @@ class Console {
     virtual void flush() = 0;
     // Forgets what the terminal shows and redraws every cell at the next flush.
     virtual void invalidate() = 0;
+    // For work that draws without waiting for keys (progress windows): flushes at most
+    // about 30 times a second, the first change after a quiet spell at once. Changes not
+    // yet shown go out with the next flush.
+    virtual void flushthrottled() { flush(); }
 
     virtual void setcursor(int row, int col) = 0;
     virtual void getcursor(int* row, int* col) const = 0;

@@ -1,0 +1,44 @@
+// The program shell of spinfile: start-up, command line, the normal and the fatal exit,
+// the break and critical-error hooks and the clock, and the state the whole program
+// shares with them.
+#pragma once
+
+#include "config/configblock.h"
+
+#include <csignal>
+
+// The program's settings: its own copy of the configuration block, carried in the
+// executable as initialised data. Command-line switches change this copy only.
+extern ConfigBlock appconfig;
+
+extern volatile sig_atomic_t breakflag; // 1 after Ctrl-C; cleared only by appidle
+extern int breakexit; // while non-zero, appidle turns a pending break into the exit question
+extern int clockon;   // while non-zero, appidle keeps the clock up to date
+extern int diskerror; // set by appcriterr for drive errors
+extern int aboutshown;
+
+// Exit codes.
+enum {
+    EXIT_WINDOWING = 1,
+    EXIT_USAGE = 2,
+    EXIT_MEMORY = 3,
+    EXIT_DATABASE = 4,
+    EXIT_OSVERSION = 10,
+    EXIT_TOOBIG = 11,
+};
+
+// Environment checks, hooks, hot keys, the user's screen saved, the video options.
+void appstartup();
+// Switches and the database name, in order; a bad switch is fatal exit 2.
+void appargs(int argc, char** argv);
+// Ends the program with code (1-4 write their message first); does not return.
+[[noreturn]] void appfatal(int code);
+// The normal exit: the user's screen back, exit code 0; does not return.
+[[noreturn]] void appexit();
+// Runs on Ctrl-C / Ctrl-Break: only records the request.
+void appbreak();
+// The keyboard idle hook: the clock, and a pending break request.
+void appidle();
+// The desktop under the menu bar: drawn, then run until the program ends.
+void appdrawdesktop();
+void appdesktop();

@@ -1,0 +1,177 @@
+// spinfile in a pseudo-terminal of 80x25, as a user at an xterm sees it.
+#include "config/factory.h"
+#include "config/locate.h"
+#include "harness.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+
+namespace {
+
+const std::string spinfile = SPINFILE_PATH;
+const std::string usertext = "user@host:~/music$ ls";
+const std::string usage = "\n\n\tUsage: [d:][path]SpinFile <[d:][path]database>\n\n"
+                          "\t   /c - CGA snow elimination\n"
+                          "\t   /b - BIOS screen writing\n"
+                          "\t   /w - B/W text attributes\n"
+                          "\t   /m - Monochrome text attributes\n\n";
+
+e2e::SessionOptions withuserscreen() {
+    e2e::SessionOptions o;
+    o.before = usertext + "\r\n";
+    return o;
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// Rows 1-23 hold only fill in fillattr; the clock (row 0, column 72) is drawn in clockattr.
+void expectdesktop(const e2e::Session& s, const std::string& fill, uint8_t fillattr,
+                   uint8_t clockattr) {
+    for (int r = 1; r <= 23; ++r) {
+        ASSERT_EQ(s.row(r), repeat(fill, 80)) << "row " << r;
+        for (int c = 0; c < 80; ++c)
+            ASSERT_EQ(s.cell(r, c).attr, fillattr) << r << "," << c;
+    }
+    std::string clock = s.row(0).substr(72);
+    EXPECT_TRUE(std::regex_match(clock, std::regex("(1[0-2]|[1-9]):[0-5][0-9][ap] *")))
+        << "clock '" << clock << "'";
+    EXPECT_EQ(s.cell(0, 72).attr, clockattr);
+}
+
+bool desktopshown(const e2e::Session& s, const std::string& fill) {
+    return s.row(23) == repeat(fill, 80) && s.row(1) == repeat(fill, 80) &&
+           s.row(0).find(':') != std::string::npos;
+}
+
+void expectuserscreenback(const e2e::Session& s) {
+    EXPECT_FALSE(s.altscreen());
+    EXPECT_EQ(s.row(0).rfind(usertext, 0), 0u) << s.text();
+    EXPECT_FALSE(s.contains("░"));
+}
+
+TEST(Spinfile, BadSwitchPrintsUsageAndGivesTheScreenBack) {
+    e2e::Session s;
+    ASSERT_TRUE(s.start(spinfile, {"/x"}, withuserscreen()));
+    EXPECT_EQ(s.waitexit(), 2);
+    const std::string& err = s.errors();
+    EXPECT_EQ(err.rfind("\nOpaltune Version 1.1 \u25A0 ", 0), 0u) << err;
+    ASSERT_GE(err.size(), usage.size());
+    EXPECT_EQ(err.substr(err.size() - usage.size()), usage);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1 + 9) << "title on one line";
+    expectuserscreenback(s);
+}
+
+TEST(Spinfile, OverlongDatabaseNameIsRefusedWithUsage) {
+    e2e::Session s;
+    ASSERT_TRUE(s.start(spinfile, {std::string(300, 'r')}, withuserscreen()));
+    EXPECT_EQ(s.waitexit(), 2);
+    EXPECT_NE(s.errors().find(usage + "The database name is longer than 79 characters.\n"),
+              std::string::npos)
+        << s.errors();
+    expectuserscreenback(s);
+}
+
+TEST(Spinfile, DesktopInFactoryColoursAndAltXEnds) {
+    e2e::Session s;
+    ASSERT_TRUE(s.start(spinfile, {}, withuserscreen()));
+    ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+    EXPECT_TRUE(s.altscreen());
+    expectdesktop(s, "░", 0x1B, 0x0B);
+    s.send(e2e::keys::altx);
+    EXPECT_EQ(s.waitexit(), 0);
+    EXPECT_EQ(s.errors(), "");
+    expectuserscreenback(s);
+}
+
+TEST(Spinfile, ColourSwitches) {
+    struct Case {
+        std::vector<std::string> args;
+        uint8_t fill, clock;
+    };
+    const Case cases[] = {
+        {{"/w"}, 0x01, 0x09},     // the black-and-white set
+        {{"-W"}, 0x01, 0x09},     // either prefix, either case
+        {{"/m"}, 0x0F, 0x0F},     // mapped to monochrome: white (bright) on black
+        {{"/", "-"}, 0x1B, 0x0B}, // lone prefixes do nothing
+    };
+    for (const Case& c : cases) {
+        e2e::Session s;
+        ASSERT_TRUE(s.start(spinfile, c.args));
+        ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+        expectdesktop(s, "░", c.fill, c.clock);
+        s.send(e2e::keys::altx);
+        EXPECT_EQ(s.waitexit(), 0) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST(Spinfile, PatchedCopyStartsWithThePatchedSettings) {
+    e2e::Session s;
+    std::string copy = s.dir() + "/spinfile";
+    std::filesystem::copy_file(spinfile, copy);
+
+    // The built program carries the factory block where the configuration program finds it.
+    ConfigBlock block{};
+    ASSERT_EQ(cfgload(block, copy.c_str()), 1) << cfgerror;
+    constexpr ConfigBlock factory = cfgfactoryblock();
+    EXPECT_EQ(0, std::memcmp(&block, &factory, sizeof block));
+
+    block.fillChar = 0xDB;       // full block
+    block.windowTextAttr = 0x2E; // yellow on green
+    ASSERT_EQ(cfgsave(block, copy.c_str()), 1) << cfgerror;
+    ASSERT_TRUE(s.start(copy, {}));
+    ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "█"); })) << s.text();
+    expectdesktop(s, "█", 0x2E, 0x0B);
+    s.send(e2e::keys::altx);
+    EXPECT_EQ(s.waitexit(), 0);
+}
+
+TEST(Spinfile, SmallTerminalGetsAClearMessage) {
+    e2e::Session s;
+    e2e::SessionOptions o;
+    o.rows = 24;
+    ASSERT_TRUE(s.start(spinfile, {}, o));
+    EXPECT_TRUE(s.waitfortext("80x25")) << s.text();
+    EXPECT_FALSE(s.contains("░"));
+    // Grown to full size, the terminal shows the desktop after all.
+    s.resize(25, 80);
+    ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+    EXPECT_FALSE(s.contains("80x25"));
+    s.signal(SIGTERM);
+    EXPECT_EQ(s.waitexit(), 0);
+}
+
+TEST(Spinfile, HangupAndTerminateTakeTheNormalExit) {
+    for (int sig : {SIGHUP, SIGTERM}) {
+        e2e::Session s;
+        ASSERT_TRUE(s.start(spinfile, {}, withuserscreen()));
+        ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+        s.signal(sig);
+        EXPECT_EQ(s.waitexit(), 0) << "signal " << sig;
+        EXPECT_EQ(s.errors(), "");
+        expectuserscreenback(s);
+    }
+}
+
+TEST(Spinfile, CtrlCDoesNotEndTheProgram) {
+    e2e::Session s;
+    ASSERT_TRUE(s.start(spinfile, {}));
+    ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+    std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
+    s.send(e2e::keys::ctrlc);
+    EXPECT_FALSE(s.waitfor([&] { return !s.running(); }, std::chrono::milliseconds(500)));
+    EXPECT_TRUE(e2e::samescreen(before, e2e::snapshot(s))) << s.text();
+    s.send(e2e::keys::altx);
+    EXPECT_EQ(s.waitexit(), 0);
+}
+
+} // namespace
