@@ -1,6 +1,5 @@
 #include "toolkit/picklist.h"
 
-#include "platform/console.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
 

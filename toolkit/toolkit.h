@@ -1,6 +1,7 @@
 // The text-window toolkit that both programs are built on: one header per concern.
 #pragma once
 
+#include "toolkit/forms.h"
 #include "toolkit/help.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/picklist.h"

@@ -204,6 +204,19 @@ TEST_F(PickList, EscapeFollowsTwesc) {
     EXPECT_EQ(twactivewin, nullptr);
 }
 
+TEST_F(PickList, MonochromeBarIsTheReverseOfTheWindowAttribute) {
+    ASSERT_EQ(twvideomethod(VMETHOD_MONO_ON), 0);
+    std::vector<int> attrs;
+    snapattr(&attrs, 3, 14); // one column, three cells in
+    snapattr(&attrs, 4, 14);
+    con->pushkey(KC_ENTER);
+    EXPECT_EQ(run(2, 10, 6, 20, {"abc", "def"}), 0);
+    twvideomethod(VMETHOD_MONO_OFF);
+    // Window 0x17 maps to 0x07; the bar is its reverse 0x71, mapped to 0x70, whatever
+    // bar attribute the caller gave.
+    EXPECT_EQ(attrs, (std::vector<int>{0x70, 0x07}));
+}
+
 TEST_F(PickList, RefusalsDrawNothing) {
     std::string before = con->row(3);
     // A string wider than the interior.

@@ -307,6 +307,35 @@ TEST_F(Help, MissingFileAndMissingCategoryAreReported) {
     EXPECT_EQ(text, (std::vector<std::string>{"Help category not found:  7"}));
 }
 
+int levelinside = -1;
+void writehints() {
+    twbordertext("F1", 1, 2, 0x4F);
+    levelinside = twmousemode;
+}
+
+TEST_F(Help, WindowSettingsAndTheOpenFunction) {
+    attach(helpbytes({{1, "Main", "one\r\n*P\r\ntwo\r\n*E\r\n"}}));
+    withmouse(3);
+    ASSERT_EQ(
+        twhelpinit(file, KC_F1, (long(TextAttr) << 16) | WinAttr, RefAttr, BarAttr, writehints), 0);
+    // Double frame, no title, a window 40 wide: too narrow for the page indicator.
+    ASSERT_EQ(twhelpwindow(5, 10, 12, 49, 1, 0), 0);
+    twhelpcat(1);
+    std::vector<std::string> seen;
+    snap(&seen, 5, 10, 40);
+    snap(&seen, 12, 10, 40);
+    snap(&seen, 6, 11, 3);
+    con->pushaction(
+        [&](platform::HeadlessConsole&) { seen.push_back(std::to_string(twmousemode)); });
+    con->pushkey(KC_ESC);
+    twhelpshow();
+    const std::string top = "\xC9" + std::string(38, '\xCD') + "\xBB";
+    const std::string bottom = "\xC8\xCD" + std::string("F1") + std::string(35, '\xCD') + "\xBC";
+    EXPECT_EQ(seen, (std::vector<std::string>{top, bottom, "one", "1"}));
+    EXPECT_EQ(levelinside, 3); // the open function runs before the mouse level changes
+    EXPECT_EQ(twmousemode, 3);
+}
+
 int programkeys = 0;
 void countkey() {
     ++programkeys;
