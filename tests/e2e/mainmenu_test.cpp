@@ -4,6 +4,7 @@
 #include "config/locate.h"
 #include "harness.h"
 
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -48,8 +49,8 @@ bool statusis(e2e::Session& s, const std::string& text) {
 
 // Starts spinfile and waits for the bar with its first status line.
 void startmenu(e2e::Session& s, const std::vector<std::string>& args = {},
-               const std::string& program = spinfile) {
-    ASSERT_TRUE(s.start(program, args));
+               const std::string& program = spinfile, const e2e::SessionOptions& options = {}) {
+    ASSERT_TRUE(s.start(program, args, options));
     ASSERT_TRUE(s.waitfortext("Opaltune Version 1.1")) << s.text();
     ASSERT_TRUE(statusis(s, "Database and System Functions")) << s.text();
     s.send(enter);
@@ -199,6 +200,89 @@ TEST(MainMenu, QuitOpensOnNoEveryTime) {
     s.send("y");
     EXPECT_EQ(s.waitexit(), 0);
     EXPECT_FALSE(s.altscreen());
+}
+
+// Help opens with F1 in the window the item under the bar asks for.
+TEST(MainMenu, HelpWindowFollowsTheBar) {
+    e2e::Session s;
+    startmenu(s);
+    struct Case {
+        std::string keys, status;
+        int top, left, bottom, right;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"", "Database and System Functions", 3, 8, 21, 71, "The File menu works"},
+        {left, "Exit Opaltune", 6, 18, 18, 61, "Quit asks whether"},
+        {left, "Opaltune Utilities", 3, 8, 21, 71, ""},
+    };
+    for (const Case& c : cases) {
+        if (!c.keys.empty()) walk(s, {{c.keys, c.status}});
+        s.send(f1);
+        ASSERT_TRUE(s.waitfor([&] { return s.cell(c.top, c.left).ch == U'┌'; })) << s.text();
+        EXPECT_EQ(s.cell(c.bottom, c.right).ch, U'┘') << s.text();
+        EXPECT_EQ(s.cell(c.top, c.right + 1).ch, U'░') << s.text();
+        if (!c.text.empty()) {
+            EXPECT_TRUE(s.contains(c.text)) << s.text();
+        }
+        EXPECT_NE(s.row(c.top).find("Help"), std::string::npos) << s.text();
+        EXPECT_NE(s.row(c.bottom).find("ESC=Exit"), std::string::npos) << s.text();
+        s.send(esc);
+        ASSERT_TRUE(s.waitfor([&] { return desktopclear(s); })) << s.text();
+        settle(s);
+    }
+}
+
+TEST(MainMenu, AboutItemShowsTheSystemInformation) {
+    e2e::Session s;
+    startmenu(s);
+    walk(s, {{enter + up, "Show the System Information of this Computer"}});
+    s.send(enter);
+    ASSERT_TRUE(s.waitfortext("DOS version:")) << s.text();
+    settle(s);
+    // A key brings the menu back, the bar still on File.
+    s.send(enter);
+    ASSERT_TRUE(statusis(s, "Database and System Functions")) << s.text();
+    EXPECT_TRUE(desktopclear(s)) << s.text();
+}
+
+TEST(MainMenu, AddWithoutItsFormKeepsTheBarOnAdd) {
+    e2e::Session s;
+    startmenu(s);
+    walk(s, {{right, "Add Records to \"SPINFILE\""}, {enter, "Add Records to \"SPINFILE\""}});
+    EXPECT_TRUE(s.running());
+    walk(s, {{right, "Browse Records in \"SPINFILE\""}});
+}
+
+TEST(MainMenu, PrintLinesNameTheSecondPortAndTheSaveFileOfTheSettings) {
+    e2e::Session s;
+    std::string copy = s.dir() + "/spinfile";
+    std::filesystem::copy_file(spinfile, copy);
+    ConfigBlock block{};
+    ASSERT_EQ(cfgload(block, copy.c_str()), 1) << cfgerror;
+    block.printerPort = 1;
+    std::memset(block.defaultFileName, 0, sizeof block.defaultFileName);
+    std::strcpy(block.defaultFileName, "C:\\REPORTS\\ROCK.TXT");
+    ASSERT_EQ(cfgsave(block, copy.c_str()), 1) << cfgerror;
+    startmenu(s, {"jazz"}, copy);
+    walk(s, {{right + right + right + right + enter, "Print All Records [LPT2]"},
+             {down, "Save All Records to \"ROCK.TXT\""},
+             {up + enter + down + down, "Print All Records on 2x4 Rolodex Cards [LPT2]"},
+             {esc, "Print Records in \"JAZZ\""}});
+}
+
+TEST(MainMenu, QuitYesGivesTheUserScreenBack) {
+    e2e::Session s;
+    e2e::SessionOptions o;
+    o.before = "user@host:~/music$ spinfile\r\n";
+    startmenu(s, {}, spinfile, o);
+    walk(s, {{left + enter, "Return to Main Menu"}, {up, "Exit Opaltune [Alt-X]"}});
+    s.send(enter);
+    EXPECT_EQ(s.waitexit(), 0);
+    EXPECT_EQ(s.errors(), "");
+    EXPECT_FALSE(s.altscreen());
+    EXPECT_EQ(s.row(0).rfind("user@host:~/music$ spinfile", 0), 0u) << s.text();
+    EXPECT_FALSE(s.contains("░"));
 }
 
 } // namespace
