@@ -215,6 +215,9 @@ TEST(MainMenu, HelpWindowFollowsTheBar) {
         {"", "Database and System Functions", 3, 8, 21, 71, "The File menu works"},
         {left, "Exit Opaltune", 6, 18, 18, 61, "Quit asks whether"},
         {left, "Opaltune Utilities", 3, 8, 21, 71, ""},
+        {left + left + left + left + left + enter + down + down + down + down,
+         "Count Records in Opaltune Database", 6, 18, 18, 61, ""},
+        {up, "Append an Opaltune Database", 3, 8, 21, 71, ""},
     };
     for (const Case& c : cases) {
         if (!c.keys.empty()) walk(s, {{c.keys, c.status}});
@@ -228,7 +231,7 @@ TEST(MainMenu, HelpWindowFollowsTheBar) {
         EXPECT_NE(s.row(c.top).find("Help"), std::string::npos) << s.text();
         EXPECT_NE(s.row(c.bottom).find("ESC=Exit"), std::string::npos) << s.text();
         s.send(esc);
-        ASSERT_TRUE(s.waitfor([&] { return desktopclear(s); })) << s.text();
+        ASSERT_TRUE(s.waitfor([&] { return !s.contains("ESC=Exit"); })) << s.text();
         settle(s);
     }
 }
