@@ -154,7 +154,7 @@ TEST_F(WindowStack, ClearLowerReachesCoveredAndHiddenWindows) {
     ASSERT_EQ(twunhide(c), 0);
     model.open.push_back(take(model.hidden, 0));
     EXPECT_EQ(screen(), model.compose());
-    ASSERT_EQ(twclearlower(99), 3);
+    ASSERT_EQ(twclearlower(c + 1000), 3);
     // The active window is cleared whole, however small.
     ASSERT_EQ(twclearlower(c), 0);
     StackModel::clearlower(model.open.back(), true);

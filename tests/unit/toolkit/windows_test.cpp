@@ -1,5 +1,6 @@
 // Windows on the headless console: the stack, frames and titles, text output and lines.
 #include "platform/headless_console.h"
+#include "toolkit/helpcontext.h"
 #include "toolkit/toolkit.h"
 
 #include <gtest/gtest.h>
@@ -141,12 +142,30 @@ TEST_F(Windows, UnhideFindsWindowsByHandle) {
     twhide();
     int c = twopen(9, 1, 12, 10, 0, attrs(0x07, 0x07));
     EXPECT_EQ(twunhide(c), 12);
-    EXPECT_EQ(twunhide(99), 3);
+    EXPECT_EQ(twunhide(c + 1000), 3);
     EXPECT_EQ(twunhide(0), 0);
     EXPECT_EQ(twhandle(), b); // the most recently hidden one
     EXPECT_EQ(twunhide(a), 0);
     EXPECT_EQ(twhandle(), a);
     EXPECT_EQ(twunhide(0), 11);
+}
+
+TEST_F(Windows, ActiveWindowBringsBackItsHelpCategory) {
+    int a = twopen(1, 1, 5, 20, 0, attrs(0x07, 0x07));
+    twactivewin->helpcat = 5;
+    int b = twopen(3, 3, 8, 30, 0, attrs(0x07, 0x07));
+    twhelpcurrent = 7;
+    twhide();
+    EXPECT_EQ(twhelpcurrent, 5);
+    twhelpcurrent = 0;
+    twunhide(b);
+    EXPECT_EQ(twhelpcurrent, 0); // b has none of its own
+    twactivate(a);
+    EXPECT_EQ(twhelpcurrent, 5);
+    twhelpcurrent = 1;
+    twactivate(b);
+    twclose();
+    EXPECT_EQ(twhelpcurrent, 5);
 }
 
 TEST_F(Windows, TitlesArePlacedAndCut) {
