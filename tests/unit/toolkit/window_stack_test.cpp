@@ -162,7 +162,7 @@ TEST_F(WindowStack, ClearLowerReachesCoveredAndHiddenWindows) {
 }
 
 TEST_F(WindowStack, RandomOperationsMatchTheModel) {
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };

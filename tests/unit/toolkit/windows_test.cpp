@@ -130,6 +130,12 @@ TEST_F(Windows, HideAndShowBringTheShadowBack) {
     EXPECT_EQ(twunhide(0), 0);
     EXPECT_EQ(screen(), shown);
     EXPECT_EQ(twhandle(), h);
+    // Every attribute is a shadow colour, 0xFF included.
+    twunshadow();
+    twshadow(0xFF);
+    twhide();
+    twunhide(h);
+    EXPECT_EQ(con->attr(3, 21), 0xFF);
     ASSERT_EQ(twclose(), 0);
     EXPECT_EQ(screen(), before);
 }
