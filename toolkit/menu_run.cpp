@@ -5,6 +5,7 @@
 #include "toolkit/helpcontext.h"
 #include "toolkit/menu_internal.h"
 #include "toolkit/menu_move.h"
+#include "toolkit/screen.h"
 #include "toolkit/window_cells.h"
 #include "toolkit/windows.h"
 
@@ -42,7 +43,7 @@ void drawitem(const MenuRecord* m, const MenuItem* i, bool bar) {
             attr = m->quickattr;
             quickshown = true;
         }
-        twwin::setcell(row, col + k, twwin::makecell(ch, attr));
+        twputcharat(row, col + k, attr, ch);
     }
 }
 

@@ -109,6 +109,23 @@ TEST_F(Windows, OpenDrawsFrameAndInteriorAndCloseRestores) {
     EXPECT_EQ(twcloseall(), 4);
 }
 
+TEST_F(Windows, MonochromeMapsWhatIsDrawnAndRestoresWhatWasThere) {
+    pattern();
+    auto before = screen();
+    ASSERT_EQ(twvideomethod(3), 0);
+    ASSERT_NE(twopen(3, 10, 7, 30, 0, attrs(0x1E, 0x4E)), 0);
+    EXPECT_EQ(con->attr(3, 10), 0x0F);
+    EXPECT_EQ(con->attr(4, 11), 0x0F);
+    twtextattr(0x2F);
+    twputs("a\033A\x1e"
+           "b");
+    EXPECT_EQ(con->attr(4, 11), 0x70);
+    EXPECT_EQ(con->attr(4, 12), 0x0F);
+    twclose();
+    twvideomethod(4);
+    EXPECT_EQ(screen(), before);
+}
+
 TEST_F(Windows, HideAndShowBringTheShadowBack) {
     pattern();
     auto before = screen();
