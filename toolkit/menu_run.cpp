@@ -20,6 +20,7 @@ namespace {
 constexpr int closeUp = 0x7FFD;  // every menu up to the root closes
 constexpr int walkLeft = 0x7FFE; // a pull-down was left with Left
 constexpr int walkRight = 0x7FFF;
+constexpr int pollms = 30; // how often the mouse is looked at while nothing happens
 
 int fieldwidth(const MenuRecord* m, const MenuItem* i) {
     return m->width ? m->width : static_cast<int>(std::strlen(i->text));
@@ -162,11 +163,14 @@ int mousekey(MenuRecord* m) {
         count = 0;
         twmouserelease(1, &status, &count, &row, &col);
         if (count > 0) return KC_ESC;
-        // Let the console take in mouse events; a key typed meanwhile is kept for twgetkey.
-        if (int key = con.readkey(50)) {
+        // Let the console take in mouse events without waiting, so that a key can only
+        // slip in between the check above and this read; such a key is handed on to
+        // twgetkey through the pushed keys.
+        if (int key = con.readkey(0)) {
             twpushkey(key);
             return 0;
         }
+        twdelayms(pollms);
     }
 }
 
