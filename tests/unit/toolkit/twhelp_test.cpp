@@ -261,6 +261,25 @@ TEST_F(Help, ReferencesAreChosenByLetterAndMovedBetween) {
     EXPECT_EQ(text, (std::vector<std::string>{"in gamma"}));
 }
 
+TEST_F(Help, AReferenceThatWrapsStaysInsideTheWindow) {
+    attach(helpbytes({{1, "Main page", std::string(58, '.') + "^Main page^ end\r\n*E\r\n"}}));
+    twhelpcat(1);
+    std::vector<std::string> seen;
+    con->pushaction([&](platform::HeadlessConsole& c) {
+        seen.push_back(c.text(Top, 67, 6));       // "Main" under the bar, the frame, outside
+        seen.push_back(c.text(Top + 1, Left, 9)); // the rest wrapped in plain text
+        seen.push_back(std::to_string(c.attr(Top, 70)) + "," +
+                       std::to_string(c.attr(Top + 1, Left)));
+    });
+    con->pushkey(KC_ENTER); // still leads to the whole name
+    snap(&seen, Top, 67, 4);
+    con->pushkey(KC_ESC);
+    twhelpshow();
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Main\xB3 ", " page end",
+                        std::to_string(BarAttr) + "," + std::to_string(TextAttr), "Main"}));
+}
+
 TEST_F(Help, UnknownReferenceReturnsToTheFirstPage) {
     attach(helpbytes({{1, "Main", "first page\r\n*P\r\nsee ^Nowhere^\r\n*E\r\n"}}));
     twhelpcat(1);
