@@ -137,12 +137,12 @@ TEST_F(MenuTree, MenusAndTheirPlaces) {
         EXPECT_EQ(m->width, std::min(want.width, interior)) << want.owner;
         EXPECT_EQ(m->textcol, want.textcol) << want.owner;
         EXPECT_EQ(m->open, want.owner ? appshadow : nullptr) << want.owner;
-        EXPECT_EQ(m->borderattr, c.menuBorderAttr) << want.owner;
-        EXPECT_EQ(m->winattr, c.menuWindowAttr) << want.owner;
-        EXPECT_EQ(m->normalattr, c.menuTextAttr) << want.owner;
-        EXPECT_EQ(m->quickattr, c.menuQuickSelAttr) << want.owner;
-        EXPECT_EQ(m->offattr, c.menuNonSelectableAttr) << want.owner;
-        EXPECT_EQ(m->barattr, c.menuSelectionBarAttr) << want.owner;
+        EXPECT_EQ(m->borderattr, int{c.menuBorderAttr}) << want.owner;
+        EXPECT_EQ(m->winattr, int{c.menuWindowAttr}) << want.owner;
+        EXPECT_EQ(m->normalattr, int{c.menuTextAttr}) << want.owner;
+        EXPECT_EQ(m->quickattr, int{c.menuQuickSelAttr}) << want.owner;
+        EXPECT_EQ(m->offattr, int{c.menuNonSelectableAttr}) << want.owner;
+        EXPECT_EQ(m->barattr, int{c.menuSelectionBarAttr}) << want.owner;
     }
     // The print order menus: the same six items, tags numbered on across the five menus.
     const char* orders[] = {"Artist", "Title", "Category", "Year", "Label", "Format"};
