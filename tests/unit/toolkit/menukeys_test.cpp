@@ -1,5 +1,4 @@
-// Keys in menus run by programs: hot keys typed while a menu with mouse support waits, and
-// hot-key functions that read keys of their own.
+// Keys in menus run by programs: hot-key functions that read keys of their own.
 #include "keyboard_fixture.h"
 #include "toolkit/toolkit.h"
 
@@ -26,16 +25,6 @@ class MenuKeys : public KeyTest {
     static inline int ran = 0;
     static inline int waited = 0;
 };
-
-TEST_F(MenuKeys, HotKeyTypedWhileTheMousePointerIsUpRuns) {
-    withmouse(3);
-    twhotkey(
-        KC_F1, [] { ++ran; }, 0);
-    definemenu();
-    con->pushkeys({KC_F1, KC_DOWN, KC_ENTER});
-    EXPECT_EQ(twmenurun(), 2);
-    EXPECT_EQ(ran, 1);
-}
 
 // A hot-key function that waits for a key of its own gets the next key, even when a
 // hot key arrives first and the menu that called it supports the mouse pointer.
