@@ -7,9 +7,14 @@
 
 #include <csignal>
 
+struct IsamDb;
+
 // The program's settings: its own copy of the configuration block, carried in the
 // executable as initialised data. Command-line switches change this copy only.
 extern ConfigBlock appconfig;
+
+// The open album database; nullptr until start-up has opened or created it.
+extern IsamDb* curdb;
 
 extern volatile sig_atomic_t breakflag; // 1 after Ctrl-C; cleared only by appidle
 extern int breakexit; // while non-zero, appidle turns a pending break into the exit question
@@ -39,6 +44,27 @@ void appargs(int argc, char** argv);
 void appbreak();
 // The keyboard idle hook: the clock, and a pending break request.
 void appidle();
+// The critical-error handler: the line for a DOS error code (low byte used) and device
+// information word (low byte the drive, 0 for A:) shown in the error window; drive errors
+// set diskerror. Always answers "fail" (3): the failing call reports the error itself.
+int appcriterr(int code, int devinfo);
+// A shadow under the active window; a toolkit error is fatal exit 1.
+void appshadow();
+// The mouse pointer hidden, its cell remembered, and shown there again.
+void apphidemouse();
+void appshowmouse();
+// The OS shell: the command interpreter on the terminal in its normal mode, the
+// database flushed first and the program's screen put back exactly afterwards.
+void appshell();
+// The About box: the title in a window that explodes open and implodes shut.
+void appabout();
+// Opens nested windows growing from the centre to the rectangle with rising tones; the
+// final window's handle, 0 when out of memory.
+int appexplode(int top, int left, int bottom, int right, int boxtype, long attrs);
+// Closes the newest exploded window set with falling tones; 0, or 4 when none is open.
+int appimplode();
+// The system information screen.
+void appsysinfo();
 // The desktop under the menu bar: drawn, then run until the program ends.
 void appdrawdesktop();
 void appdesktop();

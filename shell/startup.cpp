@@ -1,8 +1,10 @@
+#include "platform/fileio.h"
 #include "platform/osinfo.h"
 #include "platform/terminal_console.h"
 #include "shell/app.h"
 #include "shell/appstate.h"
 #include "shell/args.h"
+#include "shell/prompts.h"
 #include "shell/video.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
@@ -36,9 +38,9 @@ void appstartup() {
     platform::TerminalConsole::setbreakhandler(appbreak);
     platform::TerminalConsole::setterminatehook(appexit);
 
-    // Alt-X ends the program; the exit question and the other hot keys (OS shell, About)
-    // come with the message boxes.
-    twhotkey(KC_ALT_X, appexit, 0);
+    twhotkey(KC_ALT_J, appshell, 0);
+    twhotkey(KC_ALT_X, appexitconfirm, 0);
+    twhotkey(KC_SHIFT_F1, appabout, 0);
 
     terminal = platform::TerminalConsole::open();
     if (!terminal) {
@@ -47,6 +49,9 @@ void appstartup() {
         std::exit(EXIT_WINDOWING);
     }
     platform::setconsole(terminal.get());
+    // Disk errors are shown in the error window (so not before there is a screen); the
+    // failing call then reports them.
+    platform::setcriticalerrorhandler(appcriterr);
 
     int row, col;
     twgetpos(&row, &col);

@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -59,6 +61,13 @@ void expectuserscreenback(const e2e::Session& s) {
     EXPECT_FALSE(s.contains("░"));
 }
 
+// Alt-X, then Yes to the exit question.
+void quit(e2e::Session& s) {
+    s.send(e2e::keys::altx);
+    ASSERT_TRUE(s.waitfortext("Exit Opaltune? N")) << s.text();
+    s.send("y");
+}
+
 TEST(Spinfile, BadSwitchPrintsUsageAndGivesTheScreenBack) {
     e2e::Session s;
     ASSERT_TRUE(s.start(spinfile, {"/x"}, withuserscreen()));
@@ -87,7 +96,7 @@ TEST(Spinfile, DesktopInFactoryColoursAndAltXEnds) {
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
     EXPECT_TRUE(s.altscreen());
     expectdesktop(s, "░", 0x1B, 0x0B);
-    s.send(e2e::keys::altx);
+    quit(s);
     EXPECT_EQ(s.waitexit(), 0);
     EXPECT_EQ(s.errors(), "");
     expectuserscreenback(s);
@@ -109,7 +118,7 @@ TEST(Spinfile, ColourSwitches) {
         ASSERT_TRUE(s.start(spinfile, c.args));
         ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
         expectdesktop(s, "░", c.fill, c.clock);
-        s.send(e2e::keys::altx);
+        quit(s);
         EXPECT_EQ(s.waitexit(), 0) << ::testing::PrintToString(c.args);
     }
 }
@@ -131,7 +140,7 @@ TEST(Spinfile, PatchedCopyStartsWithThePatchedSettings) {
     ASSERT_TRUE(s.start(copy, {}));
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "█"); })) << s.text();
     expectdesktop(s, "█", 0x2E, 0x0B);
-    s.send(e2e::keys::altx);
+    quit(s);
     EXPECT_EQ(s.waitexit(), 0);
 }
 
@@ -162,16 +171,126 @@ TEST(Spinfile, HangupAndTerminateTakeTheNormalExit) {
     }
 }
 
-TEST(Spinfile, CtrlCDoesNotEndTheProgram) {
+// The exit question in the middle of the screen, white on red with the default No in blue.
+void expectexitquestion(const e2e::Session& s) {
+    const int col = 30;
+    EXPECT_EQ(s.cell(11, col).ch, U'┌');
+    EXPECT_EQ(s.cell(11, col).attr, 0x4F);
+    EXPECT_EQ(s.cell(12, col + 2).ch, U'E');
+    EXPECT_EQ(s.cell(12, col + 2).attr, 0x4F);
+    EXPECT_EQ(s.cell(12, col + 17).ch, U'N');
+    EXPECT_EQ(s.cell(12, col + 17).attr, 0x41);
+    EXPECT_EQ(s.cell(13, col + 19).ch, U'┘');
+}
+
+TEST(Spinfile, ExitQuestionNoLeavesEverythingAsItWas) {
+    // Asked by Alt-X and by Ctrl-C alike.
+    for (const std::string& key : {e2e::keys::altx, e2e::keys::ctrlc}) {
+        e2e::Session s;
+        ASSERT_TRUE(s.start(spinfile, {}));
+        ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+        std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
+        s.send(key);
+        ASSERT_TRUE(s.waitfortext("Exit Opaltune? N")) << s.text();
+        expectexitquestion(s);
+        // Esc and other letters do nothing; Enter takes the default, No.
+        s.send(e2e::keys::esc);
+        EXPECT_FALSE(s.waitfor([&] { return !s.contains("Exit Opaltune? N"); },
+                               std::chrono::milliseconds(300)));
+        s.send("q");
+        EXPECT_FALSE(s.waitfor([&] { return !s.contains("Exit Opaltune? N"); },
+                               std::chrono::milliseconds(300)));
+        s.send(e2e::keys::enter);
+        ASSERT_TRUE(s.waitfor([&] { return !s.contains("Exit Opaltune?"); })) << s.text();
+        EXPECT_TRUE(s.running());
+        EXPECT_TRUE(e2e::samescreen(before, e2e::snapshot(s))) << s.text();
+        // Still working: the question comes again and Yes ends the program.
+        s.send(key);
+        ASSERT_TRUE(s.waitfortext("Exit Opaltune? N")) << s.text();
+        s.send("Y");
+        EXPECT_EQ(s.waitexit(), 0);
+    }
+}
+
+TEST(Spinfile, YesGivesTheUserScreenBack) {
+    e2e::Session s;
+    ASSERT_TRUE(s.start(spinfile, {}, withuserscreen()));
+    ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+    s.send(e2e::keys::ctrlc);
+    ASSERT_TRUE(s.waitfortext("Exit Opaltune? N")) << s.text();
+    s.send("y");
+    EXPECT_EQ(s.waitexit(), 0);
+    EXPECT_EQ(s.errors(), "");
+    expectuserscreenback(s);
+}
+
+TEST(Spinfile, ShiftF1ShowsTheAboutBox) {
     e2e::Session s;
     ASSERT_TRUE(s.start(spinfile, {}));
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
     std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
-    s.send(e2e::keys::ctrlc);
-    EXPECT_FALSE(s.waitfor([&] { return !s.running(); }, std::chrono::milliseconds(500)));
-    EXPECT_TRUE(e2e::samescreen(before, e2e::snapshot(s))) << s.text();
-    s.send(e2e::keys::altx);
+    s.send(e2e::keys::shiftf1);
+    ASSERT_TRUE(s.waitfortext("Opaltune Version 1.1")) << s.text();
+    ASSERT_TRUE(s.waitfortext("Free to use, copy, change")) << s.text();
+    EXPECT_EQ(s.row(9).substr(24 * 3, 3), "╓");
+    EXPECT_EQ(s.cell(11, 29).ch, U'O');
+    EXPECT_EQ(s.cell(11, 29).attr, 0x1B);
+    std::vector<e2e::ScreenCell> shown = e2e::snapshot(s);
+    // Shift-F1 again does nothing while the box is up.
+    s.send(e2e::keys::shiftf1);
+    EXPECT_FALSE(s.waitfor([&] { return !e2e::samescreen(shown, e2e::snapshot(s)); },
+                           std::chrono::milliseconds(400)));
+    s.send(e2e::keys::enter);
+    ASSERT_TRUE(s.waitfor([&] { return e2e::samescreen(before, e2e::snapshot(s)); })) << s.text();
+    // And it opens again.
+    s.send(e2e::keys::shiftf1);
+    ASSERT_TRUE(s.waitfortext("Opaltune Version 1.1")) << s.text();
+    s.send(e2e::keys::esc);
+    ASSERT_TRUE(s.waitfor([&] { return e2e::samescreen(before, e2e::snapshot(s)); })) << s.text();
+    quit(s);
     EXPECT_EQ(s.waitexit(), 0);
+}
+
+TEST(Spinfile, AltJRunsTheShellAndTheScreenComesBack) {
+    e2e::Session s;
+    const std::string script = s.dir() + "/shell.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\necho started > shellran.txt\nread line\necho \"$line\" >> "
+               "shellran.txt\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    e2e::SessionOptions o = withuserscreen();
+    o.env.push_back("COMSPEC=" + script);
+    ASSERT_TRUE(s.start(spinfile, {}, o));
+    ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+    std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
+    s.send(e2e::keys::alt('j'));
+    // The shell runs on the user's own screen, the terminal in its normal mode: a line
+    // typed there reaches the shell whole.
+    ASSERT_TRUE(s.waitfor([&] { return std::filesystem::exists(s.dir() + "/shellran.txt"); }))
+        << s.text();
+    ASSERT_TRUE(s.waitfor([&] { return !s.altscreen(); })) << s.text();
+    EXPECT_EQ(s.row(0).rfind(usertext, 0), 0u) << s.text();
+    EXPECT_NE(s.errors().find("Type EXIT to return to Opaltune..."), std::string::npos);
+    s.send("bye\r");
+    ASSERT_TRUE(s.waitfor([&] {
+        return s.altscreen() && e2e::samescreen(before, e2e::snapshot(s));
+    })) << s.text();
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            if (r == 0 && c >= 72) continue; // the clock
+            ASSERT_EQ(s.cell(r, c).ch, before[r * 80 + c].ch) << r << "," << c;
+            ASSERT_EQ(s.cell(r, c).attr, before[r * 80 + c].attr) << r << "," << c;
+        }
+    std::ifstream in(s.dir() + "/shellran.txt");
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "started\nbye\n");
+    // The program goes on as before.
+    quit(s);
+    EXPECT_EQ(s.waitexit(), 0);
+    expectuserscreenback(s);
 }
 
 } // namespace
