@@ -17,6 +17,7 @@ int lruerror = 0;
 namespace {
 
 struct PoolBuffer {
+    BlockPool* pool = nullptr;
     PoolBuffer* more = nullptr; // toward the most recently used end
     PoolBuffer* less = nullptr; // toward the least recently used end
     int lock = 0;
@@ -24,8 +25,13 @@ struct PoolBuffer {
     int32_t block = -1;
     int blocksize = 0;
     bool dirty = false;
+    bool checked = false; // the tree code has judged the block's contents sound
     uint8_t* data = nullptr;
 };
+
+// Each data area is preceded by a pointer to its buffer, so a lent block finds its buffer
+// without a search.
+constexpr size_t kBack = 16;
 
 uint64_t slotKey(int handle, int32_t block) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(handle)) << 32) |
@@ -40,7 +46,6 @@ struct BlockPool {
     PoolBuffer* mru = nullptr;
     PoolBuffer* lru = nullptr;
     std::unordered_map<uint64_t, PoolBuffer*> held;
-    std::unordered_map<const uint8_t*, PoolBuffer*> byData;
 };
 
 struct BlockFile {
@@ -108,24 +113,26 @@ void empty(BlockPool* p, PoolBuffer* b) {
     b->block = -1;
     b->blocksize = 0;
     b->dirty = false;
+    b->checked = false;
 }
 
 PoolBuffer* makeBuffer(BlockPool* p) {
     auto* b = new (std::nothrow) PoolBuffer;
     if (!b) return nullptr;
-    b->data = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(p->bufsize), 1));
-    if (!b->data) {
+    auto* raw = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(p->bufsize) + kBack, 1));
+    if (!raw) {
         delete b;
         return nullptr;
     }
-    p->byData[b->data] = b;
+    std::memcpy(raw, &b, sizeof b);
+    b->data = raw + kBack;
+    b->pool = p;
     return b;
 }
 
 void destroyBuffer(BlockPool* p, PoolBuffer* b) {
     empty(p, b);
-    p->byData.erase(b->data);
-    std::free(b->data);
+    std::free(b->data - kBack);
     delete b;
 }
 
@@ -145,10 +152,12 @@ PoolBuffer* takeVictim(BlockPool* p) {
     return nullptr;
 }
 
+// The buffer of a block lent out from this file's pool, or null.
 PoolBuffer* lent(BlockFile* f, const uint8_t* data) {
-    auto it = f->pool->byData.find(data);
-    if (it == f->pool->byData.end()) return nullptr;
-    PoolBuffer* b = it->second;
+    if (!data) return nullptr;
+    PoolBuffer* b = nullptr;
+    std::memcpy(&b, data - kBack, sizeof b);
+    if (!b || b->data != data || b->pool != f->pool) return nullptr;
     if (b->handle != f->handle || b->lock <= 0) return nullptr;
     return b;
 }
@@ -372,6 +381,7 @@ uint8_t* lrugetblock(BlockFile* file, int32_t block) {
         b->block = block;
         b->blocksize = file->blocksize;
         b->dirty = false;
+        b->checked = false;
         p->held[slotKey(b->handle, block)] = b;
     }
     ++b->lock;
@@ -405,6 +415,7 @@ uint8_t* lrunewblock(BlockFile* file, int32_t block) {
     }
     std::memset(b->data, 0, static_cast<size_t>(p->bufsize));
     b->dirty = false;
+    b->checked = false;
     ++b->lock;
     touch(p, b);
     return b->data;
@@ -422,6 +433,7 @@ int lruputblock(BlockFile* file, uint8_t* data, int writenow) {
         return -1;
     }
     --b->lock;
+    b->checked = false;
     int result = 1;
     if (writenow) {
         if (writeBuffer(b)) {
@@ -452,4 +464,13 @@ int lrureleaseblock(BlockFile* file, uint8_t* data) {
     --b->lock;
     touch(file->pool, b);
     return 1;
+}
+
+bool lruchecked(BlockFile* file, const uint8_t* data) {
+    const PoolBuffer* b = lent(file, data);
+    return b && b->checked;
+}
+
+void lrusetchecked(BlockFile* file, const uint8_t* data) {
+    if (PoolBuffer* b = lent(file, data)) b->checked = true;
 }

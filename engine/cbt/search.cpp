@@ -15,11 +15,14 @@ bool getNode(BtreeFile* bt, int32_t n, Block& b, Node& node, CbContext ctx, CbCo
         fail(CBE_CORRUPT, freeCtx != CBC_NONE ? freeCtx : ctx);
         return false;
     }
+    // A block judged sound stays so until it is read anew or changed.
+    if (lruchecked(bt->file, b.data())) return true;
     if (!nodeSound(node, bt->last)) {
         b.done(ctx);
         fail(CBE_CORRUPT, ctx);
         return false;
     }
+    lrusetchecked(bt->file, b.data());
     return true;
 }
 
@@ -223,6 +226,7 @@ int cbdefaultcompare(const void* key1, int len1, const void* key2, int len2) {
     for (int i = 0; i < n; ++i) {
         int x = a[i];
         int y = b[i];
+        if (x == y) continue;
         if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
         if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
         if (x != y) return x < y ? -1 : 1;
