@@ -223,6 +223,29 @@ TEST_F(TreeTest, AscendingInsertsSplitAndDeletingAllEmptiesTheTree) {
     t = nullptr;
 }
 
+// Leaves lend entries to their neighbours before splitting, so ascending insertion packs
+// them full; deleting most entries joins them again.
+TEST_F(TreeTest, ShiftsFillLeavesAndJoinsMergeThem) {
+    const int n = 17 * 20; // 17 entries of 28 bytes fill a 512-byte leaf
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(ins(numbered(i, 20), i), 1);
+    CbCheckReport full;
+    ASSERT_EQ(cbcheck(t, full), 1);
+    EXPECT_EQ(full.leaves, 20); // every leaf full
+    for (int i = 0; i < n; ++i) {
+        if (i % 4 != 0) {
+            ASSERT_EQ(del(numbered(i, 20), i), 1);
+        }
+    }
+    CbCheckReport thin;
+    ASSERT_EQ(cbcheck(t, thin), 1);
+    EXPECT_EQ(thin.entries, n / 4);
+    // 85 entries of 28 bytes need at least 5 leaves; joins keep nodes below 372 bytes.
+    // Leaves of 4 or 5 entries (at most 156 bytes) join in pairs.
+    EXPECT_LE(thin.leaves, 10);
+    EXPECT_EQ(thin.freeBlocks + thin.treeBlocks, thin.lastBlock);
+}
+
 TEST_F(TreeTest, OtherHandlesCursorStaysOnItsEntryThroughSplitsAndShifts) {
     TreeHandle* u = cbopen(path("t.idx").c_str(), nullptr);
     ASSERT_NE(u, nullptr);
