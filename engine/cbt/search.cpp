@@ -133,14 +133,22 @@ int findCommon(TreeHandle* t, const void* key, int len, int32_t item, int32_t* o
     if (!getNode(bt, path.back().block, b, n, CBC_FINDLEAF)) return -1;
     const Place pl = searchNode(t->compare, n, key, len, byItem ? item : 0);
     Cursor c{1, path.back().block, pl.index};
-    if (pl.index >= n.count()) c = n.right() ? Cursor{1, n.right(), 0} : atEnd;
-    if (!b.done(CBC_FINDLEAF)) return -1;
-    if (c.state != 1) {
-        t->cursor = c;
-        return -3;
-    }
     Entry e;
-    if (!readAt(t, c, nullptr, &e, CBC_CURRKEY)) return -1;
+    if (pl.index < n.count()) {
+        // Most finds end in the leaf already at hand.
+        e.key.assign(reinterpret_cast<const char*>(n.key(pl.index)),
+                     static_cast<size_t>(n.klen(pl.index)));
+        e.item = n.item(pl.index);
+        if (!b.done(CBC_FINDLEAF)) return -1;
+    } else {
+        c = n.right() ? Cursor{1, n.right(), 0} : atEnd;
+        if (!b.done(CBC_FINDLEAF)) return -1;
+        if (c.state != 1) {
+            t->cursor = c;
+            return -3;
+        }
+        if (!readAt(t, c, nullptr, &e, CBC_CURRKEY)) return -1;
+    }
     t->cursor = c;
     if (out) *out = e.item;
     const bool same =
@@ -248,6 +256,21 @@ int cbnext(TreeHandle* tree, int32_t* item) {
     enter(CBF_NEXT, false);
     if (!valid(tree)) return -1;
     if (tree->cursor.state == -3) return -3;
+    if (tree->cursor.state == 1) {
+        // Within a leaf the next item is read from the leaf already fetched.
+        Block b;
+        Node n;
+        if (!getNode(tree->bt, tree->cursor.block, b, n, CBC_NEXTKEY)) return -1;
+        const int i = tree->cursor.index + 1;
+        if (n.leaf() && i >= 1 && i < n.count()) {
+            const int32_t v = n.item(i);
+            if (!b.done(CBC_NEXTKEY)) return -1;
+            tree->cursor.index = i;
+            if (item) *item = v;
+            return 1;
+        }
+        if (!b.done(CBC_NEXTKEY)) return -1;
+    }
     Cursor c;
     if (!stepNext(tree, tree->cursor, c, CBC_NEXTKEY)) return -1;
     return settle(tree, c, item);
