@@ -185,6 +185,16 @@ TEST_F(TreeTest, InsertionRefusals) {
     expectSound(t, 2);
 }
 
+// A file of small blocks takes only keys that fit in one of its nodes, whatever the pool.
+TEST_F(TreeTest, SmallBlocksLimitTheKeyLength) {
+    TreeHandle* small = cbcreate(path("small.idx").c_str(), nullptr, 64);
+    ASSERT_NE(small, nullptr);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(ins(std::string(36, char('a' + i % 26)) + "", i, 1, small), 1) << i;
+    EXPECT_EQ(ins(std::string(37, 'z'), 1, 1, small), -1);
+    expectSound(small, 60);
+}
+
 TEST_F(TreeTest, DeletionMovesCursorsOn) {
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(ins(numbered(i), i), 1);
