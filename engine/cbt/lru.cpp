@@ -403,6 +403,10 @@ int lrublocksize(const BlockFile* file) {
     return knownFile(file) ? file->blocksize : 0;
 }
 
+int64_t lrufilesize(const BlockFile* file) {
+    return knownFile(file) ? platform::filesize(file->handle) : -1;
+}
+
 uint8_t* lrugetblock(BlockFile* file, int32_t block) {
     lruerror = LRU_OK;
     if (!knownFile(file)) {

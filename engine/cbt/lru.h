@@ -33,6 +33,8 @@ BlockFile* lruopen(const char* name, BlockPool* pool);
 int lruclose(BlockFile* file);
 int lruflush(BlockFile* file);
 int lrublocksize(const BlockFile* file);
+// Size of the file on disk in bytes, or -1.
+int64_t lrufilesize(const BlockFile* file);
 uint8_t* lrugetblock(BlockFile* file, int32_t block);
 uint8_t* lrunewblock(BlockFile* file, int32_t block);
 int lruputblock(BlockFile* file, uint8_t* data, int writenow);
