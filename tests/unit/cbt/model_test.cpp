@@ -37,9 +37,8 @@ struct MCursor {
 
 class ModelRun {
   public:
-    ModelRun(CbtTest* fixture, uint32_t seed, std::string file, long ops)
+    ModelRun(uint32_t seed, std::string file, long ops)
         : seed_(seed), rng_(seed), file_(std::move(file)), ops_(ops) {
-        (void)fixture;
         makeVocabulary();
     }
 
@@ -390,7 +389,7 @@ TEST_F(CbtTest, RandomOperationsMatchModelOnThreeHandles) {
 #endif
     for (const Run& r : runs) {
         ASSERT_EQ(cbinit(r.buffers, 512), 1);
-        ModelRun run(this, r.seed, path("model" + std::to_string(r.seed) + ".idx"), 100000);
+        ModelRun run(r.seed, path("model" + std::to_string(r.seed) + ".idx"), 100000);
         const std::string error = run.run();
         EXPECT_EQ(error, "") << "seed " << r.seed << ", " << r.buffers << " buffers";
         ASSERT_EQ(cbexit(), 1);
