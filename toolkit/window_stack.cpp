@@ -1,6 +1,7 @@
 // The window stack: opening, closing, hiding, showing, raising and shadows. An open window
 // keeps the screen cells under its rectangle; a hidden one keeps its own cells. Shadows keep
 // the cells they darken.
+#include "toolkit/forms.h"
 #include "toolkit/helpcontext.h"
 #include "toolkit/window_cells.h"
 #include "toolkit/windows.h"
@@ -191,6 +192,7 @@ int twopen(int top, int left, int bottom, int right, int boxtype, long attrs) {
 int twclose() {
     WindowRecord* w = twactivewin;
     if (!w) return fail(TW_NOWINDOW);
+    twformsdiscard(w);
     liftshadow(w);
     restorerect(w, w->saved.get());
     poptop();

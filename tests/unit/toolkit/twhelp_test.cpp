@@ -131,6 +131,14 @@ TEST_F(Help, StackHoldsTwentyAndEveryCallNeedsHelpOn) {
     EXPECT_EQ(twhelpcurrent, 0);
     EXPECT_EQ(twhelppop(), 22);
 
+    // Menus and forms push the current category around their callbacks through the hooks.
+    twhelpcurrent = 8;
+    bool pushed = twhelpenter();
+    EXPECT_TRUE(pushed);
+    twhelpcurrent = 30;
+    twhelpleave(pushed);
+    EXPECT_EQ(twhelpcurrent, 8);
+
     // The category goes to the active window too, and comes back when it is active again.
     int a = twopen(1, 1, 5, 20, 0, 0x07);
     ASSERT_EQ(twhelpcat(12), 0);
@@ -144,6 +152,7 @@ TEST_F(Help, StackHoldsTwentyAndEveryCallNeedsHelpOn) {
     EXPECT_NE(std::string(file).find("/OPALHELP"), std::string::npos) << file;
     EXPECT_EQ(twhelpinit(nullptr, 0, 0, 0, 0, nullptr), 0);
     EXPECT_EQ(twhotkey(KC_F1, nullptr, 0), 2);
+    EXPECT_FALSE(twhelpenter());
 }
 
 TEST_F(Help, CurrentZeroShowsTheNearestCategoryOnTheStack) {
