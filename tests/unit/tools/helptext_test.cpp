@@ -1,13 +1,17 @@
 // The help file shipped with spinfile: compiled from help/spinfile.help, it holds a text
 // for every help category the program makes current, and every page fits the help window
 // that category opens in, as the help window writes it.
+#include "tests/unit/toolkit/keyboard_fixture.h"
 #include "toolkit/helpfile.h"
+#include "toolkit/toolkit.h"
 #include "tools/helpcompile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -199,6 +203,77 @@ TEST(ShippedHelp, TheFitCheckCatchesTextTooBigForItsWindow) {
     ASSERT_TRUE(reader.findcategory(1, &start));
     EXPECT_EQ(misfit(pagesat(reader, start), roomof(1)), ""); // 61 fits the normal window
     EXPECT_NE(misfit(pagesat(reader, start), roomof(33)), "");
+}
+
+// The help window itself, on the headless console: every page of every category, in every
+// window it opens in, shows its lines one to a row from the top, nothing wrapped or
+// scrolled away.
+class ShippedHelpWindow : public KeyTest {
+  protected:
+    void SetUp() override {
+        KeyTest::SetUp();
+        char tmpl[] = "/tmp/opalHelpTextXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        bytes = shippedfile();
+        std::string path = (dir / "SPINFILE.HLP").string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        ASSERT_LT(path.size(), sizeof file);
+        std::strcpy(file, path.c_str());
+        ASSERT_EQ(twhelpinit(file, KC_F1, (0x1EL << 16) | 0x1F, 0x1A, 0x70, nullptr), 0);
+        twesc = 0;
+    }
+    void TearDown() override {
+        twhelpclear();
+        twhelpinit(nullptr, 0, 0, 0, 0, nullptr);
+        twhelp = HelpRecord{};
+        twhelpcurrent = 0;
+        twesc = 1;
+        std::filesystem::remove_all(dir);
+        KeyTest::TearDown();
+    }
+
+    std::filesystem::path dir;
+    std::string bytes;
+    char file[512] = {};
+};
+
+TEST_F(ShippedHelpWindow, EveryPageShowsWholeInItsWindow) {
+    HelpReader reader = readerover(bytes);
+    for (int category = 1; category <= 39; ++category) {
+        uint32_t start = 0;
+        if (!reader.findcategory(category, &start)) continue; // reported above
+        std::vector<HelpPage> pages = pagesat(reader, start);
+        const auto& table = windowsbycategory();
+        auto it = table.find(category);
+        for (const Rect& r : it == table.end() ? std::vector<Rect>{normalWindow} : it->second) {
+            SCOPED_TRACE("category " + std::to_string(category) + " in the window at row " +
+                         std::to_string(r.top) + ", column " + std::to_string(r.left));
+            const int rows = r.bottom - r.top - 1, cols = r.right - r.left - 1;
+            std::vector<std::vector<std::string>> seen(pages.size());
+            for (size_t p = 0; p < pages.size(); ++p) {
+                std::vector<std::string>* into = &seen[p];
+                con->pushaction([=](platform::HeadlessConsole& c) {
+                    for (int row = 0; row < rows; ++row)
+                        into->push_back(c.text(r.top + 1 + row, r.left + 1, cols));
+                });
+                con->pushkey(p + 1 < pages.size() ? KC_PGDN : KC_ESC);
+            }
+            ASSERT_EQ(twhelpwindow(r.top, r.left, r.bottom, r.right, 0, 0), 0);
+            ASSERT_EQ(twhelpcat(category), 0);
+            twhelpshow();
+            for (size_t p = 0; p < pages.size(); ++p) {
+                std::vector<std::string> want;
+                for (const HelpTextLine& line : pages[p].lines) {
+                    std::string text = shown(line, nullptr).substr(0, cols);
+                    want.push_back(text + std::string(cols - text.size(), ' '));
+                }
+                want.resize(std::max<size_t>(rows, want.size()), std::string(cols, ' '));
+                want.resize(rows);
+                EXPECT_EQ(seen[p], want) << "page " << p + 1;
+            }
+        }
+    }
 }
 
 } // namespace
