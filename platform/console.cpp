@@ -26,4 +26,8 @@ bool hasconsole() {
     return current != nullptr;
 }
 
+void consolepulse() {
+    if (current) current->pulse();
+}
+
 } // namespace platform

@@ -46,6 +46,13 @@ class Console {
     // about 30 times a second, the first change after a quiet spell at once. Changes not
     // yet shown go out with the next flush.
     virtual void flushthrottled() { flush(); }
+    // Drawing tells the console that the grid changed. While the program works without
+    // waiting for keys, this is how changes reach the terminal: the first change after a
+    // quiet spell at once, later ones at most about 30 times a second.
+    virtual void drawn() {}
+    // Called while long work runs (file and printer transfers): shows changes still
+    // waiting from the last burst of drawing once the 30-a-second spacing allows.
+    virtual void pulse() {}
 
     virtual void setcursor(int row, int col) = 0;
     virtual void getcursor(int* row, int* col) const = 0;
@@ -77,5 +84,7 @@ class Console {
 Console& console();
 void setconsole(Console* c);
 bool hasconsole();
+// pulse() on the console in use, when there is one.
+void consolepulse();
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/fileio.h"
 
+#include "platform/console.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -69,6 +71,7 @@ int fileclose(int handle) {
 }
 
 long fileread(int handle, int64_t offset, void* buf, size_t n) {
+    consolepulse(); // long work reads and writes files: keep its progress on the screen
     size_t done = 0;
     while (done < n) {
         ssize_t got = ::pread(handle, static_cast<char*>(buf) + done, n - done, offset + done);
@@ -83,6 +86,7 @@ long fileread(int handle, int64_t offset, void* buf, size_t n) {
 }
 
 long filewrite(int handle, int64_t offset, const void* buf, size_t n) {
+    consolepulse();
     if (writeHook) {
         long forced = writeHook(handle, offset, n);
         if (forced != fileWriteGoesThrough) {

@@ -1,5 +1,7 @@
 #include "platform/terminal_console.h"
 
+#include "platform/clock.h"
+
 #include "platform/terminfo.h"
 
 #include <algorithm>
@@ -18,6 +20,8 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// Flushes during long work are at least this far apart (about 30 a second).
+constexpr int64_t flushSpacingUs = 33000;
 
 // What the terminal is asked for at start: the alternate screen, no autowrap (the last
 // cell must not scroll the screen), meta sends escape, the application keypad, xterm's
@@ -275,11 +279,21 @@ void TerminalConsole::flush() {
     out_buf_.clear();
     renderer_.render(grid_.data(), row_, col_, shape_, out_buf_);
     writeout(out_buf_);
-    lastFlush_ = Clock::now();
+    lastFlushUs_ = monotonicus();
+    drawnSinceFlush_ = false;
 }
 
 void TerminalConsole::flushthrottled() {
-    if (Clock::now() - lastFlush_ >= std::chrono::milliseconds(33)) flush();
+    if (monotonicus() - lastFlushUs_ >= flushSpacingUs) flush();
+}
+
+void TerminalConsole::drawn() {
+    drawnSinceFlush_ = true;
+    flushthrottled();
+}
+
+void TerminalConsole::pulse() {
+    if (drawnSinceFlush_) flushthrottled();
 }
 
 void TerminalConsole::setcursor(int row, int col) {

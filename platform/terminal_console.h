@@ -28,6 +28,8 @@ class TerminalConsole : public Console {
     Cell* cells() override { return grid_.data(); }
     void flush() override;
     void flushthrottled() override;
+    void drawn() override;
+    void pulse() override;
     void invalidate() override { renderer_.invalidate(); }
 
     void setcursor(int row, int col) override;
@@ -82,7 +84,8 @@ class TerminalConsole : public Console {
     bool mouseEvent_ = false; // mouse input came since readkey last returned
     bool linuxConsole_ = false;
     bool suspended_ = false;
-    std::chrono::steady_clock::time_point lastFlush_{};
+    int64_t lastFlushUs_ = 0;      // platform::monotonicus() of the last flush
+    bool drawnSinceFlush_ = false; // the grid changed after the last flush
     std::chrono::steady_clock::time_point lastInput_{};
     std::string out_buf_;
 };

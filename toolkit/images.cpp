@@ -21,6 +21,7 @@ void twscreenrestore(ScreenImage image) {
     for (int r = 0; r < std::min(twrows, platform::consoleRows); ++r)
         for (int c = 0; c < std::min(twcols, platform::consoleCols); ++c)
             grid[r * platform::consoleCols + c] = image[r * twcols + c];
+    platform::console().drawn();
     std::free(image);
 }
 
@@ -61,5 +62,6 @@ void twrectrestore(RectImage image) {
         for (int c = left; c <= right; ++c)
             if (r < platform::consoleRows && c < platform::consoleCols)
                 grid[r * platform::consoleCols + c] = cells[(r - top) * width + c - left];
+    platform::console().drawn();
     std::free(image);
 }

@@ -19,7 +19,10 @@ bool onscreen(int row, int col) {
 // Every output method ends in the same grid. The BIOS path would move the cursor to the
 // cell and back, and the retrace wait only changes timing, so neither shows in the result.
 void putcell(int row, int col, uint16_t cell) {
-    if (onscreen(row, col)) platform::console().cells()[row * platform::consoleCols + col] = cell;
+    if (!onscreen(row, col)) return;
+    platform::Console& con = platform::console();
+    con.cells()[row * platform::consoleCols + col] = cell;
+    con.drawn();
 }
 
 uint16_t makecell(int ch, int attr) {

@@ -1,5 +1,6 @@
 // The terminal console on a pseudo-terminal: what it writes goes through a terminal
 // emulator, keys are typed into the other side.
+#include "platform/clock.h"
 #include "platform/terminal_console.h"
 
 #include "unit/platform/vterm_screen.h"
@@ -79,6 +80,11 @@ class Pty {
         std::lock_guard<std::mutex> lock(mu_);
         ADD_FAILURE() << "no " << testing::PrintToString(text) << " in output "
                       << testing::PrintToString(out_);
+        return std::exchange(out_, {});
+    }
+    // What the reader thread has collected so far, taken.
+    std::string taken() {
+        std::lock_guard<std::mutex> lock(mu_);
         return std::exchange(out_, {});
     }
     // Everything written so far, without a reader thread.
@@ -335,6 +341,39 @@ TEST(TerminalConsole, ThrottledFlushShowsTheFirstChangeAtOnce) {
     con->cells()[0] = 0x0751;
     con->flushthrottled();
     pty.waitfor("Q");
+}
+
+// Long work draws without waiting for keys: the first change after a quiet spell shows at
+// once, a change right after it waits, and the next file transfer (a pulse) shows it.
+TEST(TerminalConsole, DrawingDuringLongWorkReachesTheScreen) {
+    static int64_t now = 1'000'000;
+    platform::ClockHooks hooks;
+    hooks.monotonicus = [] { return now; };
+    platform::setclockhooks(&hooks);
+    Pty pty;
+    pty.startreading();
+    auto con = TerminalConsole::open(pty.slave(), pty.slave());
+    ASSERT_NE(con, nullptr);
+    con->flush();
+    pty.waitfor("\x1b[?25h");
+    now += 60'000;            // a quiet spell
+    con->cells()[0] = 0x0751; // Q
+    con->drawn();
+    pty.waitfor("Q");
+    now += 10'000;
+    con->cells()[1] = 0x0752; // R, too soon after the last flush
+    con->drawn();
+    con->pulse();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(pty.taken().find('R'), std::string::npos);
+    now += 30'000;
+    con->pulse(); // the next file transfer after the spacing shows it
+    pty.waitfor("R");
+    now += 60'000;
+    con->pulse(); // nothing new: nothing written
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(pty.taken(), "");
+    platform::setclockhooks(nullptr);
 }
 
 // How a child that took the terminal ended, and whether the terminal came back.
