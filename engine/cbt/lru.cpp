@@ -1,0 +1,455 @@
+// Buffer pool and block files. Buffers sit on one list from most to least recently used;
+// a hash from (file, block) and one from data area to buffer keep lookups cheap when the
+// pool is grown to thousands of buffers.
+#include "engine/cbt/lru.h"
+
+#include "platform/fileio.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+int lruerror = 0;
+
+namespace {
+
+struct PoolBuffer {
+    PoolBuffer* more = nullptr; // toward the most recently used end
+    PoolBuffer* less = nullptr; // toward the least recently used end
+    int lock = 0;
+    int handle = -1;
+    int32_t block = -1;
+    int blocksize = 0;
+    bool dirty = false;
+    uint8_t* data = nullptr;
+};
+
+uint64_t slotKey(int handle, int32_t block) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(handle)) << 32) |
+           static_cast<uint32_t>(block);
+}
+
+} // namespace
+
+struct BlockPool {
+    int bufsize = 0;
+    int count = 0;
+    PoolBuffer* mru = nullptr;
+    PoolBuffer* lru = nullptr;
+    std::unordered_map<uint64_t, PoolBuffer*> held;
+    std::unordered_map<const uint8_t*, PoolBuffer*> byData;
+};
+
+struct BlockFile {
+    int handle = -1;
+    BlockPool* pool = nullptr;
+    int blocksize = 0;
+};
+
+namespace {
+
+std::vector<BlockPool*> pools;
+std::vector<BlockFile*> files;
+
+bool knownPool(const BlockPool* p) {
+    return std::find(pools.begin(), pools.end(), p) != pools.end();
+}
+bool knownFile(const BlockFile* f) {
+    return std::find(files.begin(), files.end(), f) != files.end();
+}
+
+void unlinkBuffer(BlockPool* p, PoolBuffer* b) {
+    if (b->more)
+        b->more->less = b->less;
+    else
+        p->mru = b->less;
+    if (b->less)
+        b->less->more = b->more;
+    else
+        p->lru = b->more;
+    b->more = b->less = nullptr;
+}
+
+void pushMru(BlockPool* p, PoolBuffer* b) {
+    b->less = p->mru;
+    b->more = nullptr;
+    if (p->mru) p->mru->more = b;
+    p->mru = b;
+    if (!p->lru) p->lru = b;
+}
+
+void pushLru(BlockPool* p, PoolBuffer* b) {
+    b->more = p->lru;
+    b->less = nullptr;
+    if (p->lru) p->lru->less = b;
+    p->lru = b;
+    if (!p->mru) p->mru = b;
+}
+
+void touch(BlockPool* p, PoolBuffer* b) {
+    if (p->mru == b) return;
+    unlinkBuffer(p, b);
+    pushMru(p, b);
+}
+
+bool writeBuffer(PoolBuffer* b) {
+    const int64_t offset = static_cast<int64_t>(b->block) * b->blocksize;
+    const long n =
+        platform::filewrite(b->handle, offset, b->data, static_cast<size_t>(b->blocksize));
+    return n == b->blocksize;
+}
+
+void empty(BlockPool* p, PoolBuffer* b) {
+    if (b->handle != -1) p->held.erase(slotKey(b->handle, b->block));
+    b->handle = -1;
+    b->block = -1;
+    b->blocksize = 0;
+    b->dirty = false;
+}
+
+PoolBuffer* makeBuffer(BlockPool* p) {
+    auto* b = new (std::nothrow) PoolBuffer;
+    if (!b) return nullptr;
+    b->data = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(p->bufsize), 1));
+    if (!b->data) {
+        delete b;
+        return nullptr;
+    }
+    p->byData[b->data] = b;
+    return b;
+}
+
+void destroyBuffer(BlockPool* p, PoolBuffer* b) {
+    empty(p, b);
+    p->byData.erase(b->data);
+    std::free(b->data);
+    delete b;
+}
+
+// The least recently used buffer nobody holds, written first when dirty. A dirty buffer
+// whose write fails is passed over (it keeps its block) and noted as an I/O error.
+PoolBuffer* takeVictim(BlockPool* p) {
+    for (PoolBuffer* b = p->lru; b; b = b->more) {
+        if (b->lock != 0) continue;
+        if (b->dirty && !writeBuffer(b)) {
+            lruerror = LRU_IO;
+            continue;
+        }
+        empty(p, b);
+        return b;
+    }
+    lruerror = LRU_NOBUFFER;
+    return nullptr;
+}
+
+PoolBuffer* lent(BlockFile* f, const uint8_t* data) {
+    auto it = f->pool->byData.find(data);
+    if (it == f->pool->byData.end()) return nullptr;
+    PoolBuffer* b = it->second;
+    if (b->handle != f->handle || b->lock <= 0) return nullptr;
+    return b;
+}
+
+} // namespace
+
+BlockPool* lrupoolcreate(int bufsize, int count) {
+    lruerror = LRU_OK;
+    auto* p = new (std::nothrow) BlockPool;
+    if (!p || bufsize <= 0 || count < 0) {
+        delete p;
+        lruerror = LRU_MEMORY;
+        return nullptr;
+    }
+    p->bufsize = bufsize;
+    for (int i = 0; i < count; ++i) {
+        PoolBuffer* b = makeBuffer(p);
+        if (!b) {
+            while (p->mru) {
+                PoolBuffer* v = p->mru;
+                unlinkBuffer(p, v);
+                destroyBuffer(p, v);
+            }
+            delete p;
+            lruerror = LRU_MEMORY;
+            return nullptr;
+        }
+        pushLru(p, b);
+        ++p->count;
+    }
+    pools.push_back(p);
+    return p;
+}
+
+int lrupooladd(BlockPool* pool, int n) {
+    lruerror = LRU_OK;
+    if (!knownPool(pool)) {
+        lruerror = LRU_BADPOOL;
+        return 0;
+    }
+    int added = 0;
+    for (; added < n; ++added) {
+        PoolBuffer* b = makeBuffer(pool);
+        if (!b) {
+            lruerror = LRU_MEMORY;
+            break;
+        }
+        pushLru(pool, b);
+        ++pool->count;
+    }
+    return added;
+}
+
+int lrupoolremove(BlockPool* pool, int n) {
+    lruerror = LRU_OK;
+    if (!knownPool(pool)) {
+        lruerror = LRU_BADPOOL;
+        return 0;
+    }
+    int removed = 0;
+    for (; removed < n; ++removed) {
+        PoolBuffer* b = takeVictim(pool);
+        if (!b) break;
+        unlinkBuffer(pool, b);
+        destroyBuffer(pool, b);
+        --pool->count;
+    }
+    return removed;
+}
+
+int lrupoolfree(BlockPool* pool) {
+    lruerror = LRU_OK;
+    if (!knownPool(pool)) {
+        lruerror = LRU_BADPOOL;
+        return -1;
+    }
+    int result = 1;
+    while (pool->mru) {
+        PoolBuffer* b = pool->mru;
+        if (b->dirty && !writeBuffer(b)) {
+            lruerror = LRU_IO;
+            result = -1;
+        }
+        unlinkBuffer(pool, b);
+        destroyBuffer(pool, b);
+    }
+    pools.erase(std::find(pools.begin(), pools.end(), pool));
+    delete pool;
+    return result;
+}
+
+int lrupoolcount(const BlockPool* pool) {
+    return knownPool(pool) ? pool->count : 0;
+}
+int lrupoolbufsize(const BlockPool* pool) {
+    return knownPool(pool) ? pool->bufsize : 0;
+}
+
+int lrupoollocked(const BlockPool* pool) {
+    if (!knownPool(pool)) return 0;
+    int n = 0;
+    for (const PoolBuffer* b = pool->mru; b; b = b->less)
+        if (b->lock > 0) ++n;
+    return n;
+}
+
+BlockFile* lruopen(const char* name, BlockPool* pool) {
+    lruerror = LRU_OK;
+    if (!knownPool(pool)) {
+        lruerror = LRU_BADPOOL;
+        return nullptr;
+    }
+    const int h = platform::fileopen(name, platform::FileMode::ReadWrite);
+    if (h < 0) {
+        lruerror = LRU_IO;
+        return nullptr;
+    }
+    uint8_t size[2];
+    if (platform::fileread(h, 0, size, 2) != 2) {
+        platform::fileclose(h);
+        lruerror = LRU_IO;
+        return nullptr;
+    }
+    const int blocksize = size[0] | (size[1] << 8);
+    if (blocksize > pool->bufsize) {
+        platform::fileclose(h);
+        lruerror = LRU_BLOCKSIZE;
+        return nullptr;
+    }
+    auto* f = new (std::nothrow) BlockFile;
+    if (!f) {
+        platform::fileclose(h);
+        lruerror = LRU_MEMORY;
+        return nullptr;
+    }
+    f->handle = h;
+    f->pool = pool;
+    f->blocksize = blocksize;
+    files.push_back(f);
+    return f;
+}
+
+int lruflush(BlockFile* file) {
+    lruerror = LRU_OK;
+    if (!knownFile(file)) {
+        lruerror = LRU_BADFILE;
+        return -1;
+    }
+    int result = 1;
+    for (PoolBuffer* b = file->pool->mru; b; b = b->less) {
+        if (b->handle != file->handle || !b->dirty) continue;
+        if (writeBuffer(b)) {
+            b->dirty = false;
+        } else {
+            lruerror = LRU_IO;
+            result = -1;
+        }
+    }
+    return result;
+}
+
+int lruclose(BlockFile* file) {
+    if (!knownFile(file)) {
+        lruerror = LRU_BADFILE;
+        return -1;
+    }
+    int result = lruflush(file);
+    const int code = lruerror;
+    for (PoolBuffer* b = file->pool->mru; b; b = b->less) {
+        if (b->handle != file->handle) continue;
+        if (b->lock > 0) {
+            result = -1;
+            lruerror = LRU_LOCKED;
+            b->lock = 0;
+        }
+        empty(file->pool, b);
+    }
+    if (result == -1 && lruerror == LRU_OK) lruerror = code;
+    if (platform::fileclose(file->handle) != 0) {
+        result = -1;
+        lruerror = LRU_IO;
+    }
+    files.erase(std::find(files.begin(), files.end(), file));
+    delete file;
+    return result;
+}
+
+int lrublocksize(const BlockFile* file) {
+    return knownFile(file) ? file->blocksize : 0;
+}
+
+uint8_t* lrugetblock(BlockFile* file, int32_t block) {
+    lruerror = LRU_OK;
+    if (!knownFile(file)) {
+        lruerror = LRU_BADFILE;
+        return nullptr;
+    }
+    BlockPool* p = file->pool;
+    if (!knownPool(p)) {
+        lruerror = LRU_BADPOOL;
+        return nullptr;
+    }
+    auto it = p->held.find(slotKey(file->handle, block));
+    PoolBuffer* b = nullptr;
+    if (it != p->held.end()) {
+        b = it->second;
+    } else {
+        if (block < 0) {
+            lruerror = LRU_IO;
+            return nullptr;
+        }
+        b = takeVictim(p);
+        if (!b) return nullptr;
+        const int64_t offset = static_cast<int64_t>(block) * file->blocksize;
+        if (platform::fileread(file->handle, offset, b->data,
+                               static_cast<size_t>(file->blocksize)) != file->blocksize) {
+            lruerror = LRU_IO;
+            return nullptr;
+        }
+        b->handle = file->handle;
+        b->block = block;
+        b->blocksize = file->blocksize;
+        b->dirty = false;
+        p->held[slotKey(b->handle, block)] = b;
+    }
+    ++b->lock;
+    touch(p, b);
+    return b->data;
+}
+
+uint8_t* lrunewblock(BlockFile* file, int32_t block) {
+    lruerror = LRU_OK;
+    if (!knownFile(file)) {
+        lruerror = LRU_BADFILE;
+        return nullptr;
+    }
+    BlockPool* p = file->pool;
+    auto it = p->held.find(slotKey(file->handle, block));
+    PoolBuffer* b = nullptr;
+    if (it != p->held.end()) {
+        // The block is already in a buffer: reuse it rather than hold it twice.
+        b = it->second;
+        if (b->lock > 0) {
+            lruerror = LRU_NOBUFFER;
+            return nullptr;
+        }
+    } else {
+        b = takeVictim(p);
+        if (!b) return nullptr;
+        b->handle = file->handle;
+        b->block = block;
+        b->blocksize = file->blocksize;
+        p->held[slotKey(b->handle, block)] = b;
+    }
+    std::memset(b->data, 0, static_cast<size_t>(p->bufsize));
+    b->dirty = false;
+    ++b->lock;
+    touch(p, b);
+    return b->data;
+}
+
+int lruputblock(BlockFile* file, uint8_t* data, int writenow) {
+    lruerror = LRU_OK;
+    if (!knownFile(file)) {
+        lruerror = LRU_BADFILE;
+        return -1;
+    }
+    PoolBuffer* b = lent(file, data);
+    if (!b) {
+        lruerror = LRU_BADPOOL;
+        return -1;
+    }
+    --b->lock;
+    int result = 1;
+    if (writenow) {
+        if (writeBuffer(b)) {
+            b->dirty = false;
+        } else {
+            b->dirty = true; // still owed to the disk
+            lruerror = LRU_IO;
+            result = -1;
+        }
+    } else {
+        b->dirty = true;
+    }
+    touch(file->pool, b);
+    return result;
+}
+
+int lrureleaseblock(BlockFile* file, uint8_t* data) {
+    lruerror = LRU_OK;
+    if (!knownFile(file)) {
+        lruerror = LRU_BADFILE;
+        return -1;
+    }
+    PoolBuffer* b = lent(file, data);
+    if (!b) {
+        lruerror = LRU_BADPOOL;
+        return -1;
+    }
+    --b->lock;
+    touch(file->pool, b);
+    return 1;
+}

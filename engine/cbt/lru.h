@@ -1,0 +1,39 @@
+// The LRU buffered file: block files read and written through one pool of buffers that are
+// recycled least recently used first. Only the cbt layer uses it.
+#pragma once
+
+#include <cstdint>
+
+struct BlockPool;
+struct BlockFile;
+
+// Codes of the buffered-file layer (lruerror).
+enum LruError {
+    LRU_OK = 0,
+    LRU_BADPOOL = 1,
+    LRU_MEMORY = 2,
+    LRU_NOBUFFER = 3,
+    LRU_IO = 4,
+    LRU_LOCKED = 6,
+    LRU_BLOCKSIZE = 7,
+    LRU_BADFILE = 8,
+};
+extern int lruerror;
+
+BlockPool* lrupoolcreate(int bufsize, int count);
+int lrupooladd(BlockPool* pool, int n);
+int lrupoolremove(BlockPool* pool, int n);
+int lrupoolfree(BlockPool* pool);
+int lrupoolcount(const BlockPool* pool);
+int lrupoolbufsize(const BlockPool* pool);
+// Buffers that are lent out at this moment; every operation of the tree ends with none.
+int lrupoollocked(const BlockPool* pool);
+
+BlockFile* lruopen(const char* name, BlockPool* pool);
+int lruclose(BlockFile* file);
+int lruflush(BlockFile* file);
+int lrublocksize(const BlockFile* file);
+uint8_t* lrugetblock(BlockFile* file, int32_t block);
+uint8_t* lrunewblock(BlockFile* file, int32_t block);
+int lruputblock(BlockFile* file, uint8_t* data, int writenow);
+int lrureleaseblock(BlockFile* file, uint8_t* data);

@@ -1,0 +1,141 @@
+// Node checks and edits. Every offset read from a block is checked by nodeSound before use,
+// so a damaged node is reported instead of read past its block.
+#include "engine/cbt/node.h"
+
+#include <algorithm>
+
+namespace cbt {
+
+void initLeaf(Node n, int32_t left, int32_t right) {
+    std::memset(n.p, 0, static_cast<size_t>(n.bs));
+    n.setLow(-1);
+    n.setLeft(left);
+    n.setRight(right);
+    n.setCount(0);
+    n.setKstart(n.bs);
+}
+
+void initInner(Node n, int32_t low, int32_t left, int32_t right) {
+    std::memset(n.p, 0, static_cast<size_t>(n.bs));
+    n.setLow(low);
+    n.setLeft(left);
+    n.setRight(right);
+    n.setCount(-1);
+    n.setKstart(n.bs);
+}
+
+bool nodeSound(const Node& n, int32_t last) {
+    const int32_t low = n.low();
+    if (low < -1 || low == 0 || low > last) return false;
+    if (n.left() < 0 || n.left() > last || n.right() < 0 || n.right() > last) return false;
+    const int slot = n.slot();
+    const int count = n.count();
+    const int maxCount = (n.bs - kHeader) / slot;
+    if (count < (n.leaf() ? 0 : -1) || count > maxCount) return false;
+    const int c = n.entries();
+    const int ks = n.kstart();
+    if (ks < kHeader + c * slot || ks > n.bs) return false;
+    if (c == 0) return ks == n.bs;
+    if (n.koff(0) != ks) return false;
+    for (int i = 0; i < c; ++i) {
+        if (n.textEnd(i) > n.bs) return false;
+        if (i > 0 && !n.sharesWith(i, i - 1) && n.koff(i) != n.textEnd(i - 1)) return false;
+        if (!n.leaf() && (n.child(i) < 1 || n.child(i) > last)) return false;
+    }
+    return n.textEnd(c - 1) == n.bs;
+}
+
+int compareKeys(CbCompare cmp, const void* k1, int l1, const void* k2, int l2) {
+    const int r = cmp(k1, l1, k2, l2);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+int compareEntry(CbCompare cmp, const void* key, int len, int32_t item, const Node& n, int i) {
+    const int r = compareKeys(cmp, key, len, n.key(i), n.klen(i));
+    if (r != 0) return r;
+    const int32_t other = n.item(i);
+    return item < other ? -1 : (item > other ? 1 : 0);
+}
+
+Place searchNode(CbCompare cmp, const Node& n, const void* key, int len, int32_t item) {
+    int lo = 0;
+    int hi = n.count() - 1;
+    if (hi < 0) return {0, 1};
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int r = compareEntry(cmp, key, len, item, n, mid);
+        if (r == 0) return {mid, 0};
+        if (r < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return {lo, lo < n.count() ? -1 : 1};
+}
+
+int shareTarget(CbCompare cmp, const Node& n, int pos, const void* key, int len) {
+    const int c = n.entries();
+    if (pos < c && n.klen(pos) == len && compareKeys(cmp, key, len, n.key(pos), len) == 0)
+        return pos;
+    if (pos > 0 && pos - 1 < c && n.klen(pos - 1) == len &&
+        compareKeys(cmp, key, len, n.key(pos - 1), len) == 0)
+        return pos - 1;
+    return -1;
+}
+
+int entryNeed(CbCompare cmp, const Node& n, int pos, const void* key, int len) {
+    return n.slot() + (shareTarget(cmp, n, pos, key, len) >= 0 ? 0 : len);
+}
+
+bool fitsAt(CbCompare cmp, const Node& n, int pos, const void* key, int len) {
+    return n.empty() || n.freeSpace() >= entryNeed(cmp, n, pos, key, len);
+}
+
+void putEntry(CbCompare cmp, Node n, int pos, const void* key, int len, int32_t item,
+              int32_t child) {
+    const int c = n.entries();
+    const int slot = n.slot();
+    const int share = shareTarget(cmp, n, pos, key, len);
+    int off;
+    if (share >= 0) {
+        off = n.koff(share);
+    } else {
+        const int ks = n.kstart();
+        const int at = pos == 0 ? ks : n.textEnd(pos - 1);
+        std::memmove(n.p + ks - len, n.p + ks, static_cast<size_t>(at - ks));
+        for (int j = 0; j < pos; ++j)
+            wr16(n.ent(j), n.koff(j) - len);
+        off = at - len;
+        if (len > 0) std::memcpy(n.p + off, key, static_cast<size_t>(len));
+        n.setKstart(ks - len);
+    }
+    std::memmove(n.ent(pos + 1), n.ent(pos), static_cast<size_t>((c - pos) * slot));
+    uint8_t* e = n.ent(pos);
+    wr16(e, off);
+    wr16(e + 2, len);
+    wr32(e + 4, item);
+    if (slot == kInnerSlot) wr32(e + 8, child);
+    n.setCount(c + 1);
+}
+
+void dropEntry(Node n, int pos) {
+    const int c = n.entries();
+    const int slot = n.slot();
+    const bool shared =
+        (pos > 0 && n.sharesWith(pos, pos - 1)) || (pos + 1 < c && n.sharesWith(pos, pos + 1));
+    if (!shared && n.klen(pos) > 0) {
+        const int off = n.koff(pos);
+        const int len = n.klen(pos);
+        const int ks = n.kstart();
+        std::memmove(n.p + ks + len, n.p + ks, static_cast<size_t>(off - ks));
+        std::memset(n.p + ks, 0, static_cast<size_t>(len));
+        for (int j = 0; j < pos; ++j)
+            wr16(n.ent(j), n.koff(j) + len);
+        n.setKstart(ks + len);
+    }
+    std::memmove(n.ent(pos), n.ent(pos + 1), static_cast<size_t>((c - pos - 1) * slot));
+    std::memset(n.ent(c - 1), 0, static_cast<size_t>(slot));
+    n.setCount(c - 1);
+}
+
+} // namespace cbt

@@ -1,0 +1,325 @@
+// Descent, finds, cursor movement, reading at the cursor, and marks.
+#include "engine/cbt/walk.h"
+
+namespace cbt {
+
+bool getNode(BtreeFile* bt, int32_t n, Block& b, Node& node, CbContext ctx, CbContext freeCtx) {
+    if (n < 1 || n > bt->last) {
+        fail(CBE_CORRUPT, ctx);
+        return false;
+    }
+    if (!b.get(bt, n, ctx)) return false;
+    node = Node{b.data(), bt->blocksize};
+    if (node.low() == 0) {
+        b.done(ctx);
+        fail(CBE_CORRUPT, freeCtx != CBC_NONE ? freeCtx : ctx);
+        return false;
+    }
+    if (!nodeSound(node, bt->last)) {
+        b.done(ctx);
+        fail(CBE_CORRUPT, ctx);
+        return false;
+    }
+    return true;
+}
+
+bool descend(TreeHandle* t, const void* key, int len, int32_t item, std::vector<Step>& path,
+             CbContext ctx, CbContext freeCtx) {
+    BtreeFile* bt = t->bt;
+    path.clear();
+    Step step{bt->root, -2};
+    for (int level = 0;; ++level) {
+        path.push_back(step);
+        Block b;
+        Node n;
+        if (!getNode(bt, step.block, b, n, ctx, freeCtx)) return false;
+        const bool wantLeaf = level == bt->depth - 1;
+        if (n.leaf() != wantLeaf || level >= bt->depth) {
+            b.done(ctx);
+            fail(CBE_CORRUPT, ctx);
+            return false;
+        }
+        if (n.leaf()) return b.done(ctx);
+        if (n.count() < 0) {
+            b.done(ctx);
+            fail(CBE_CORRUPT, ctx);
+            return false;
+        }
+        const Place pl = searchNode(t->compare, n, key, len, item);
+        if (pl.cmp == 0)
+            step = {n.child(pl.index), pl.index};
+        else if (pl.index > 0)
+            step = {n.child(pl.index - 1), pl.index - 1};
+        else
+            step = {n.low(), -1};
+        if (!b.done(ctx)) return false;
+    }
+}
+
+bool lowKey(BtreeFile* bt, int32_t n, Entry& out, CbContext ctx) {
+    for (int steps = 0; steps <= bt->depth; ++steps) {
+        Block b;
+        Node node;
+        if (!getNode(bt, n, b, node, ctx)) return false;
+        if (!node.leaf()) {
+            n = node.low();
+            continue;
+        }
+        if (node.count() < 1) break;
+        out.key.assign(reinterpret_cast<const char*>(node.key(0)),
+                       static_cast<size_t>(node.klen(0)));
+        out.item = node.item(0);
+        return b.done(ctx);
+    }
+    fail(CBE_CORRUPT, ctx);
+    return false;
+}
+
+namespace {
+
+// Reads the entry under a cursor position.
+bool readAt(TreeHandle* t, const Cursor& c, int32_t* item, Entry* entry, CbContext ctx) {
+    Block b;
+    Node n;
+    if (!getNode(t->bt, c.block, b, n, ctx)) return false;
+    if (!n.leaf() || c.index < 0 || c.index >= n.count()) {
+        b.done(ctx);
+        fail(CBE_BADCURSOR, ctx);
+        return false;
+    }
+    if (item) *item = n.item(c.index);
+    if (entry) {
+        entry->key.assign(reinterpret_cast<const char*>(n.key(c.index)),
+                          static_cast<size_t>(n.klen(c.index)));
+        entry->item = n.item(c.index);
+    }
+    return b.done(ctx);
+}
+
+constexpr Cursor atEnd{-3, -1, -1};
+constexpr Cursor atStart{-2, -1, -1};
+
+// Moves to c and reads its item; the cursor changes only when the read succeeds.
+int settle(TreeHandle* t, const Cursor& c, int32_t* item) {
+    if (c.state != 1) {
+        t->cursor = c;
+        return c.state;
+    }
+    int32_t v = 0;
+    if (!readAt(t, c, &v, nullptr, CBC_GETITEM)) return -1;
+    t->cursor = c;
+    if (item) *item = v;
+    return 1;
+}
+
+int findCommon(TreeHandle* t, const void* key, int len, int32_t item, int32_t* out, bool byItem) {
+    if (!valid(t)) return -1;
+    if (len < 0 || (len > 0 && !key)) {
+        fail(CBE_NOTFOUND, CBC_FINDLEAF);
+        return -1;
+    }
+    BtreeFile* bt = t->bt;
+    if (bt->root == 0) {
+        t->cursor = atEnd;
+        return -3;
+    }
+    std::vector<Step> path;
+    if (!descend(t, key, len, byItem ? item : 0, path, CBC_FINDLEAF, CBC_FINDLEAF)) return -1;
+    Block b;
+    Node n;
+    if (!getNode(bt, path.back().block, b, n, CBC_FINDLEAF)) return -1;
+    const Place pl = searchNode(t->compare, n, key, len, byItem ? item : 0);
+    Cursor c{1, path.back().block, pl.index};
+    if (pl.index >= n.count()) c = n.right() ? Cursor{1, n.right(), 0} : atEnd;
+    if (!b.done(CBC_FINDLEAF)) return -1;
+    if (c.state != 1) {
+        t->cursor = c;
+        return -3;
+    }
+    Entry e;
+    if (!readAt(t, c, nullptr, &e, CBC_CURRKEY)) return -1;
+    t->cursor = c;
+    if (out) *out = e.item;
+    const bool same =
+        compareKeys(t->compare, key, len, e.key.data(), static_cast<int>(e.key.size())) == 0;
+    if (byItem) return same && e.item == item ? 2 : 3;
+    return same ? 2 : 3;
+}
+
+// The entry after c, or the end; fetches with ctx.
+bool stepNext(TreeHandle* t, const Cursor& c, Cursor& out, CbContext ctx) {
+    BtreeFile* bt = t->bt;
+    if (c.state == -3) {
+        out = atEnd;
+        return true;
+    }
+    if (c.state == -2) {
+        out = bt->head ? Cursor{1, bt->head, 0} : atEnd;
+        return true;
+    }
+    Block b;
+    Node n;
+    if (!getNode(bt, c.block, b, n, ctx)) return false;
+    if (c.index + 1 < n.count())
+        out = {1, c.block, c.index + 1};
+    else
+        out = n.right() ? Cursor{1, n.right(), 0} : atEnd;
+    return b.done(ctx);
+}
+
+bool lastOf(TreeHandle* t, int32_t block, Cursor& out, CbContext ctx) {
+    Block b;
+    Node n;
+    if (!getNode(t->bt, block, b, n, ctx)) return false;
+    out = {1, block, n.count() - 1};
+    return b.done(ctx);
+}
+
+bool stepPrev(TreeHandle* t, const Cursor& c, Cursor& out, CbContext ctx) {
+    BtreeFile* bt = t->bt;
+    if (c.state == -2) {
+        out = atStart;
+        return true;
+    }
+    if (c.state == -3) {
+        if (!bt->tail) {
+            out = atStart;
+            return true;
+        }
+        return lastOf(t, bt->tail, out, ctx);
+    }
+    if (c.index > 0) {
+        out = {1, c.block, c.index - 1};
+        return true;
+    }
+    Block b;
+    Node n;
+    if (!getNode(bt, c.block, b, n, ctx)) return false;
+    const int32_t left = n.left();
+    if (!b.done(ctx)) return false;
+    if (!left) {
+        out = atStart;
+        return true;
+    }
+    return lastOf(t, left, out, ctx);
+}
+
+} // namespace
+
+bool cursorNext(TreeHandle* t, const Cursor& c, Cursor& out, CbContext ctx) {
+    return stepNext(t, c, out, ctx);
+}
+
+} // namespace cbt
+
+using namespace cbt;
+
+int cbdefaultcompare(const void* key1, int len1, const void* key2, int len2) {
+    if (len1 <= 0) return len2 <= 0 ? 0 : -1;
+    if (len2 <= 0) return 1;
+    const auto* a = static_cast<const uint8_t*>(key1);
+    const auto* b = static_cast<const uint8_t*>(key2);
+    const int n = len1 < len2 ? len1 : len2;
+    for (int i = 0; i < n; ++i) {
+        int x = a[i];
+        int y = b[i];
+        if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
+        if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return len1 < len2 ? -1 : (len1 > len2 ? 1 : 0);
+}
+
+int cbfind(TreeHandle* tree, const void* key, int keylen, int32_t* item) {
+    enter(CBF_FIND, false);
+    return findCommon(tree, key, keylen, 0, item, false);
+}
+
+int cbfinditem(TreeHandle* tree, const void* key, int keylen, int32_t* item) {
+    enter(CBF_FINDITEM, false);
+    return findCommon(tree, key, keylen, item ? *item : 0, item, true);
+}
+
+int cbnext(TreeHandle* tree, int32_t* item) {
+    enter(CBF_NEXT, false);
+    if (!valid(tree)) return -1;
+    if (tree->cursor.state == -3) return -3;
+    Cursor c;
+    if (!stepNext(tree, tree->cursor, c, CBC_NEXTKEY)) return -1;
+    return settle(tree, c, item);
+}
+
+int cbprev(TreeHandle* tree, int32_t* item) {
+    enter(CBF_PREV, false);
+    if (!valid(tree)) return -1;
+    if (tree->cursor.state == -2) return -2;
+    Cursor c;
+    if (!stepPrev(tree, tree->cursor, c, CBC_PREVKEY)) return -1;
+    return settle(tree, c, item);
+}
+
+int cbhead(TreeHandle* tree, int32_t* item) {
+    enter(CBF_HEAD, false);
+    if (!valid(tree)) return -1;
+    const BtreeFile* bt = tree->bt;
+    return settle(tree, bt->head ? Cursor{1, bt->head, 0} : atEnd, item);
+}
+
+int cbtail(TreeHandle* tree, int32_t* item) {
+    enter(CBF_TAIL, false);
+    if (!valid(tree)) return -1;
+    Cursor c = atStart;
+    if (tree->bt->tail && !lastOf(tree, tree->bt->tail, c, CBC_LASTLEAF)) return -1;
+    return settle(tree, c, item);
+}
+
+int cbcurr(TreeHandle* tree, int32_t* item) {
+    enter(CBF_CURR, false);
+    if (!valid(tree)) return -1;
+    if (tree->cursor.state != 1) return tree->cursor.state;
+    int32_t v = 0;
+    if (!readAt(tree, tree->cursor, &v, nullptr, CBC_GETITEM)) return -1;
+    if (item) *item = v;
+    return 1;
+}
+
+int cbkey(TreeHandle* tree, void* buffer, int bufsize) {
+    enter(CBF_KEY, false);
+    if (!valid(tree)) return -1;
+    if (tree->cursor.state != 1) return tree->cursor.state;
+    Entry e;
+    if (!readAt(tree, tree->cursor, nullptr, &e, CBC_CURRLEAF)) return -1;
+    if (!buffer || bufsize <= 0) return 1;
+    const int len = static_cast<int>(e.key.size());
+    const int n = len < bufsize ? len : bufsize;
+    std::memcpy(buffer, e.key.data(), static_cast<size_t>(n));
+    if (len < bufsize) static_cast<uint8_t*>(buffer)[len] = 0;
+    return 1;
+}
+
+int cbkeylen(TreeHandle* tree, int* length) {
+    enter(CBF_KEYLEN, false);
+    if (!valid(tree)) return -1;
+    if (tree->cursor.state != 1) return tree->cursor.state;
+    Entry e;
+    if (!readAt(tree, tree->cursor, nullptr, &e, CBC_CURRLEAF)) return -1;
+    if (length) *length = static_cast<int>(e.key.size());
+    return 1;
+}
+
+int cbmark(TreeHandle* tree) {
+    enter(CBF_MARK, false);
+    if (!valid(tree)) return -1;
+    tree->mark = tree->cursor;
+    return 1;
+}
+
+int cbfindmark(TreeHandle* tree, int32_t* item) {
+    enter(CBF_FINDMARK, false);
+    if (!valid(tree)) return -1;
+    if (tree->mark.state == -1) {
+        fail(CBE_NOMARK, CBC_MARK);
+        return -1;
+    }
+    return settle(tree, tree->mark, item);
+}

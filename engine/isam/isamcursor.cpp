@@ -1,0 +1,291 @@
+// Keys and positioning: building keys, first/last/next/prev, finds, key tests and marks.
+// A keyed index is the range of the shared tree whose keys start with its number.
+#include "engine/isam/isamint.h"
+
+#include <cstring>
+
+using namespace isamimpl;
+
+namespace {
+
+// The first byte of the key under the index's cursor, or -1.
+int cursornumber(IsamIndex* ix) {
+    uint8_t b[2] = {};
+    if (cbkey(ix->tree, b, 1) != 1) return -1;
+    return b[0];
+}
+
+int onthisindex(IsamIndex* ix, int otherwise) {
+    return cursornumber(ix) == ix->number ? 1 : otherwise;
+}
+
+// The key under the cursor split into its fields (after the number byte).
+bool currentkeyfields(IsamIndex* ix, std::vector<std::string>& fields) {
+    int len = 0;
+    if (cbkeylen(ix->tree, &len) != 1 || len < 1) return false;
+    std::vector<char> key(static_cast<size_t>(len) + 1, 0);
+    if (cbkey(ix->tree, key.data(), len) != 1) return false;
+    fields.clear();
+    for (int at = 1; at < len;) {
+        int end = at;
+        while (end < len && key[end] != 0)
+            ++end;
+        fields.emplace_back(key.data() + at, end - at);
+        at = end + 1;
+    }
+    return true;
+}
+
+char folded(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+bool containsignoringcase(std::string_view hay, std::string_view needle) {
+    if (needle.size() > hay.size()) return false;
+    for (size_t i = 0; i + needle.size() <= hay.size(); ++i) {
+        size_t j = 0;
+        while (j < needle.size() && folded(hay[i + j]) == folded(needle[j]))
+            ++j;
+        if (j == needle.size()) return true;
+    }
+    return false;
+}
+
+// Common checks of the key tests: a keyed index with a current entry.
+int keytest(IsamDb* db, IsamIndex* ix, IsamFields values, bool scan) {
+    isamerror = 0;
+    if (!validindex(db, ix)) return -1;
+    if (!ix->tree) return fail(ISAM_NOTALLOWED);
+    if (ix->state != 1) return fail(ISAM_NOCURRENT);
+    std::vector<std::string> fields;
+    if (!currentkeyfields(ix, fields)) return fail(ISAM_NOCURRENT);
+    size_t i = 0;
+    for (IsamFields v = values; v && *v; ++v, ++i) {
+        if (i >= fields.size()) return 0;
+        if (scan) {
+            if (fields[i].empty() || !containsignoringcase(fields[i], *v)) return 0;
+        } else if (!sameignoringcase(fields[i], *v)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int physicalfirst(IsamDb* db, IsamIndex* ix) {
+    bool ioerror = false;
+    int32_t pos = scanfrom(db, db->firstSlot, ioerror);
+    if (ioerror) return fail(ISAM_IOERROR);
+    ix->position = pos;
+    ix->state = pos ? 1 : -3;
+    return ix->state;
+}
+
+int physicalnext(IsamDb* db, IsamIndex* ix) {
+    int16_t word = 0;
+    int r = readslotword(db, ix->position, word);
+    if (r < 0) return fail(ISAM_IOERROR);
+    int32_t pos = 0;
+    if (r == 1 && word != 0) {
+        bool ioerror = false;
+        int32_t size = word < 0 ? -static_cast<int32_t>(word) : word;
+        pos = scanfrom(db, static_cast<int64_t>(ix->position) + size + 2, ioerror);
+        if (ioerror) return fail(ISAM_IOERROR);
+    }
+    ix->position = pos;
+    ix->state = pos ? 1 : -3;
+    return ix->state;
+}
+
+} // namespace
+
+namespace isamimpl {
+
+int keyfromrecord(const IsamIndex* ix, const std::vector<std::string_view>& rec) {
+    size_t at = 0;
+    uint8_t* k = keyBuffer.data();
+    if (keyBuffer.empty()) return fail(ISAM_KEYTOOLONG);
+    k[at++] = static_cast<uint8_t>(ix->number);
+    for (int f : ix->fields) {
+        if (static_cast<size_t>(f) >= rec.size()) break;
+        std::string_view v = rec[static_cast<size_t>(f)];
+        if (at + v.size() + 1 > keyBuffer.size()) return fail(ISAM_KEYTOOLONG);
+        std::memcpy(k + at, v.data(), v.size());
+        at += v.size();
+        k[at++] = 0;
+    }
+    return static_cast<int>(at);
+}
+
+int keyfromvalues(const IsamIndex* ix, IsamFields values) {
+    std::vector<std::string_view> vals;
+    IsamFields v = values;
+    for (size_t i = 0; i < ix->fields.size() && v && *v; ++i, ++v)
+        vals.push_back(*v);
+    // keyfromrecord takes fields by number; give each key field its value in order
+    std::vector<std::string_view> byfield;
+    IsamIndex ordered;
+    ordered.number = ix->number;
+    for (size_t i = 0; i < vals.size(); ++i) {
+        ordered.fields.push_back(static_cast<int>(i));
+        byfield.push_back(vals[i]);
+    }
+    return keyfromrecord(&ordered, byfield);
+}
+
+int statefromcursor(IsamIndex* ix) {
+    // cbkey reports the cursor state too, so one call tells where the cursor is.
+    uint8_t b[2] = {};
+    int r = cbkey(ix->tree, b, 1);
+    if (r == -2 || r == -3) return r;
+    if (r != 1) return ix->state;
+    return b[0] == ix->number ? 1 : -3;
+}
+
+void refreshstates(IsamDb* db) {
+    for (IsamIndex* ix : db->indexes)
+        if (ix->tree) ix->state = statefromcursor(ix);
+}
+
+} // namespace isamimpl
+
+int isamfirst(IsamDb* db, IsamIndex* index) {
+    isamerror = 0;
+    if (!validindex(db, index)) return -1;
+    if (!index->tree) return physicalfirst(db, index);
+    uint8_t key = static_cast<uint8_t>(index->number);
+    int32_t item = 0;
+    int r = cbfind(index->tree, &key, 1, &item);
+    if (r == -1) return fail(ISAM_CBTERROR);
+    index->state = r == -3 ? -3 : onthisindex(index, -3);
+    return index->state;
+}
+
+int isamlast(IsamDb* db, IsamIndex* index) {
+    isamerror = 0;
+    if (!validindex(db, index)) return -1;
+    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    uint8_t key = static_cast<uint8_t>(index->number + 1);
+    int32_t item = 0;
+    if (cbfind(index->tree, &key, 1, &item) == -1) return fail(ISAM_CBTERROR);
+    int r = cbprev(index->tree, &item);
+    if (r == -1) return fail(ISAM_CBTERROR);
+    index->state = r == -2 ? -2 : onthisindex(index, -2);
+    return index->state;
+}
+
+int isamnext(IsamDb* db, IsamIndex* index) {
+    isamerror = 0;
+    if (!validindex(db, index)) return -1;
+    if (index->state == -2) return isamfirst(db, index);
+    if (index->state == -3) return -3;
+    if (!index->tree) return physicalnext(db, index);
+    int32_t item = 0;
+    int r = cbnext(index->tree, &item);
+    if (r == -1) return fail(ISAM_CBTERROR);
+    index->state = r == -3 ? -3 : onthisindex(index, -3);
+    return index->state;
+}
+
+int isamprev(IsamDb* db, IsamIndex* index) {
+    isamerror = 0;
+    if (!validindex(db, index)) return -1;
+    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    if (index->state == -2) return -2;
+    if (index->state == -3) return isamlast(db, index);
+    int32_t item = 0;
+    int r = cbprev(index->tree, &item);
+    if (r == -1) return fail(ISAM_CBTERROR);
+    index->state = r == -2 ? -2 : onthisindex(index, -2);
+    return index->state;
+}
+
+int isamfind(IsamDb* db, IsamIndex* index, IsamFields keyvalues) {
+    isamerror = 0;
+    if (!validindex(db, index)) return -1;
+    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    int len = keyfromvalues(index, keyvalues);
+    if (len < 0) return -1;
+    int32_t item = 0;
+    int r = cbfind(index->tree, keyBuffer.data(), len, &item);
+    if (r == -1) return fail(ISAM_CBTERROR);
+    if (r == 2) {
+        index->state = 1;
+        return 2;
+    }
+    index->state = r == -3 ? -3 : onthisindex(index, -3);
+    return 3;
+}
+
+int isamfindrec(IsamDb* db, IsamIndex* index, IsamFields record) {
+    isamerror = 0;
+    if (!validindex(db, index)) return -1;
+    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    std::vector<std::string_view> given(db->fieldNames.size());
+    IsamFields f = record;
+    for (size_t i = 0; i < given.size() && f && *f; ++i, ++f)
+        given[i] = *f;
+    int len = keyfromrecord(index, given);
+    if (len < 0) return -1;
+    std::vector<uint8_t> key(keyBuffer.begin(), keyBuffer.begin() + len);
+    int32_t item = 0;
+    int r = cbfind(index->tree, key.data(), len, &item);
+    if (r == -1) return fail(ISAM_CBTERROR);
+    if (r != 2) {
+        index->state = r == -3 ? -3 : onthisindex(index, -3);
+        return 3;
+    }
+    Record rec;
+    for (;;) {
+        index->state = 1;
+        if (!readrecord(db, item, rec)) return -1;
+        std::vector<std::string_view> stored(rec.fields.begin(), rec.fields.end());
+        int slen = keyfromrecord(index, stored);
+        if (slen < 0 || isamcompare(key.data(), len, keyBuffer.data(), slen) != 0) return 3;
+        bool same = true;
+        for (size_t i = 0; i < given.size() && same; ++i)
+            same = sameignoringcase(stored[i], given[i]);
+        if (same) return 2;
+        r = cbnext(index->tree, &item);
+        if (r == -1) return fail(ISAM_CBTERROR);
+        if (r == -3) {
+            index->state = -3;
+            return 3;
+        }
+        if (cursornumber(index) != index->number) {
+            index->state = -3;
+            return 3;
+        }
+    }
+}
+
+int isamkeyis(IsamDb* db, IsamIndex* index, IsamFields keyvalues) {
+    return keytest(db, index, keyvalues, false);
+}
+
+int isamkeyscan(IsamDb* db, IsamIndex* index, IsamFields keyvalues) {
+    return keytest(db, index, keyvalues, true);
+}
+
+int isammark(IsamDb* db, IsamIndex* index) {
+    isamerror = 0;
+    if (!validindex(db, index)) return -1;
+    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    if (cbmark(index->tree) != 1) return fail(ISAM_CBTERROR);
+    return 1;
+}
+
+int isamfindmark(IsamDb* db, IsamIndex* index) {
+    isamerror = 0;
+    if (!validindex(db, index)) return -1;
+    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    int32_t item = 0;
+    int r = cbfindmark(index->tree, &item);
+    if (r == -1) return fail(ISAM_CBTERROR);
+    if (r != 1) {
+        index->state = r;
+        return r;
+    }
+    int n = cursornumber(index);
+    index->state = n < index->number ? -2 : n > index->number ? -3 : 1;
+    return index->state;
+}

@@ -1,0 +1,358 @@
+// Databases as a whole: engine start and stop, full names, create, open, close, flush,
+// erase, rename, and the error texts.
+#include "engine/isam/isamint.h"
+#include "platform/fileio.h"
+#include "platform/pcnames.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+int isamerror = 0;
+
+namespace isamimpl {
+
+std::vector<IsamDb*> openDbs;
+std::vector<uint8_t> keyBuffer;
+
+int fail(int code) {
+    isamerror = code;
+    return -1;
+}
+
+bool validdb(IsamDb* db) {
+    if (db && std::find(openDbs.begin(), openDbs.end(), db) != openDbs.end()) return true;
+    isamerror = ISAM_BADDB;
+    return false;
+}
+
+bool validindex(IsamDb* db, IsamIndex* index) {
+    if (!validdb(db)) return false;
+    if (index && std::find(db->indexes.begin(), db->indexes.end(), index) != db->indexes.end())
+        return true;
+    isamerror = ISAM_BADINDEX;
+    return false;
+}
+
+bool sameignoringcase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+} // namespace isamimpl
+
+using namespace isamimpl;
+
+namespace {
+
+constexpr const char* errorTexts[] = {
+    "No Isam error",
+    "Invalid database handle",
+    "Invalid index handle",
+    "Database in use; cannot perform operation",
+    "No current record",
+    "Out of memory",
+    "Operation not allowed for this index",
+    "Error reading or writing file",
+    "Unknown index name",
+    "Error from cbt level",
+    "File not found",
+    "Key too long for current buffer size",
+    "Isam index file possibly corrupted",
+    "Too many indexes for one database",
+    "No marked record",
+    "Cannot rename data base",
+    "Cannot construct name of file",
+    "New index name duplicates existing index name",
+    "Field name is not name of existing field",
+    "Cannot copy database to itself",
+    "Block size too big for buffer pool",
+    "Cannot overwrite existing index file",
+    "isaminit already called",
+};
+
+constexpr int defaultBufCount = 5;
+constexpr int defaultBufSize = 512;
+
+// The database's full name and the names of its two files.
+struct DbNames {
+    std::string data, index;
+};
+
+// Replaces the extension of a full name (from the last dot after the last backslash) or
+// appends one.
+std::string withextension(const std::string& full, const char* ext) {
+    size_t slash = full.rfind('\\');
+    size_t dot = full.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return full.substr(0, dot) + ext;
+    return full + ext;
+}
+
+bool buildnames(const char* name, DbNames& names) {
+    std::string full;
+    if (!name || !platform::pcfullname(name, full)) return false;
+    names.data = withextension(full, ".TRX");
+    names.index = withextension(full, ".IDX");
+    return true;
+}
+
+bool mapname(const std::string& pcname, std::string& path) {
+    return platform::pcmappath(pcname, path);
+}
+
+IsamDb* opendb(const char* name) {
+    for (IsamDb* db : openDbs)
+        if (DbNames n; buildnames(name, n) && n.data == db->dataName) return db;
+    return nullptr;
+}
+
+bool startengine() {
+    if (cbbufsize() != 0) return true;
+    if (isaminit(defaultBufCount, defaultBufSize) != 1) return false;
+    return true;
+}
+
+void writele16(uint8_t* p, int v) {
+    p[0] = static_cast<uint8_t>(v & 0xFF);
+    p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+// Reads the header of NAME.TRX: N, F and the F names.
+bool readheader(IsamDb* db) {
+    uint8_t head[4];
+    if (platform::fileread(db->handle, 0, head, 4) != 4) return false;
+    int n = head[0] | (head[1] << 8);
+    int f = head[2] | (head[3] << 8);
+    std::vector<char> names(static_cast<size_t>(n));
+    if (n > 0 && platform::fileread(db->handle, 4, names.data(), names.size()) != n) return false;
+    db->fieldNames.clear();
+    size_t at = 0;
+    for (int i = 0; i < f; ++i) {
+        const void* end =
+            at < names.size() ? std::memchr(names.data() + at, 0, names.size() - at) : nullptr;
+        if (!end) return false; // the area does not hold F zero-terminated names
+        size_t len = static_cast<const char*>(end) - (names.data() + at);
+        db->fieldNames.emplace_back(names.data() + at, len);
+        at += len + 1;
+    }
+    db->firstSlot = 4 + n;
+    return true;
+}
+
+void releasedb(IsamDb* db) {
+    for (IsamIndex* ix : db->indexes)
+        delete ix;
+    db->indexes.clear();
+    delete db;
+}
+
+} // namespace
+
+const char* isamerrstr(int code) {
+    if (code < 0 || code >= static_cast<int>(std::size(errorTexts)))
+        return "Unknown isam error number";
+    return errorTexts[code];
+}
+
+int isaminit(int bufcount, int bufsize) {
+    isamerror = 0;
+    if (cbbufsize() != 0) return fail(ISAM_INITCALLED);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit([] { isamexit(); });
+    }
+    if (cbinit(bufcount, bufsize) != 1) return fail(ISAM_CBTERROR);
+    return 1;
+}
+
+int isamexit() {
+    isamerror = 0;
+    int first = 0;
+    while (!openDbs.empty()) {
+        if (isamclose(openDbs.back()) != 1 && first == 0) first = isamerror;
+    }
+    if (cbbufsize() != 0 && cbexit() != 1 && first == 0) first = ISAM_CBTERROR;
+    keyBuffer.clear();
+    keyBuffer.shrink_to_fit();
+    if (first) return fail(first);
+    return 1;
+}
+
+IsamDb* isamfinddb(const char* name) {
+    isamerror = 0;
+    return opendb(name);
+}
+
+IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
+    isamerror = 0;
+    if (!startengine()) return nullptr;
+    if (opendb(name)) {
+        isamerror = ISAM_INUSE;
+        return nullptr;
+    }
+    DbNames names;
+    std::string datapath, indexpath;
+    if (!buildnames(name, names) || !mapname(names.data, datapath) ||
+        !mapname(names.index, indexpath)) {
+        isamerror = ISAM_BADNAME;
+        return nullptr;
+    }
+
+    // The header: the field names from offset 4, then N and F at offset 0.
+    std::vector<uint8_t> header(4);
+    int count = 0;
+    for (IsamFields f = fieldnames; f && *f; ++f, ++count) {
+        size_t len = std::strlen(*f);
+        header.insert(header.end(), *f, *f + len + 1);
+    }
+    if (header.size() - 4 > 0xFFFF || count > 0xFFFF) {
+        isamerror = ISAM_IOERROR;
+        return nullptr;
+    }
+    writele16(header.data(), static_cast<int>(header.size() - 4));
+    writele16(header.data() + 2, count);
+    int fd = platform::filecreate(datapath.c_str());
+    bool ok = fd >= 0;
+    if (ok) {
+        ok = platform::filewrite(fd, 0, header.data(), header.size()) ==
+             static_cast<long>(header.size());
+        ok = platform::fileclose(fd) == 0 && ok;
+    }
+    if (!ok) {
+        platform::fileremove(datapath.c_str());
+        isamerror = ISAM_IOERROR;
+        return nullptr;
+    }
+
+    int code = createindexfile(indexpath, blocksize);
+    if (code != 0) {
+        platform::fileremove(indexpath.c_str());
+        platform::fileremove(datapath.c_str());
+        isamerror = code;
+        return nullptr;
+    }
+    return isamopen(name);
+}
+
+IsamDb* isamopen(const char* name) {
+    isamerror = 0;
+    if (!startengine()) return nullptr;
+    if (opendb(name)) {
+        isamerror = ISAM_INUSE;
+        return nullptr;
+    }
+    if (keyBuffer.empty()) keyBuffer.resize(static_cast<size_t>(cbbufsize()));
+
+    DbNames names;
+    auto* db = new IsamDb;
+    if (!buildnames(name, names) || !mapname(names.data, db->dataPath) ||
+        !mapname(names.index, db->indexPath)) {
+        delete db;
+        isamerror = ISAM_BADNAME;
+        return nullptr;
+    }
+    db->dataName = names.data;
+    db->indexName = names.index;
+    db->handle = platform::fileopen(db->dataPath.c_str(), platform::FileMode::ReadWrite);
+    if (db->handle < 0) {
+        delete db;
+        isamerror = ISAM_NOTFOUND;
+        return nullptr;
+    }
+    db->dataEnd = platform::filesize(db->handle);
+    if (db->dataEnd < 0 || !readheader(db)) {
+        platform::fileclose(db->handle);
+        delete db;
+        isamerror = ISAM_IOERROR;
+        return nullptr;
+    }
+    openDbs.push_back(db);
+    int code = readdefinitions(db);
+    if (code != 0) {
+        bool failed = false;
+        closeindexside(db, failed);
+        makephysical(db);
+        isamerror = code; // kept so the caller can offer a rebuild
+    }
+    return db;
+}
+
+int isamflush(IsamDb* db) {
+    isamerror = 0;
+    if (!validdb(db)) return -1;
+    bool failed = false;
+    if (db->space && cbflush(db->space) != 1) failed = true;
+    return failed ? fail(ISAM_CBTERROR) : 1;
+}
+
+int isamclose(IsamDb* db) {
+    isamerror = 0;
+    if (!validdb(db)) return -1;
+    int code = 0;
+    // Every handle shares one file; flushing through one writes it all.
+    if (db->space && cbflush(db->space) != 1) code = ISAM_CBTERROR;
+    bool failed = false;
+    closeindexside(db, failed);
+    if (failed && code == 0) code = ISAM_CBTERROR;
+    if (platform::fileclose(db->handle) != 0 && code == 0) code = ISAM_IOERROR;
+    openDbs.erase(std::find(openDbs.begin(), openDbs.end(), db));
+    releasedb(db);
+    return code ? fail(code) : 1;
+}
+
+int isamerase(const char* name) {
+    isamerror = 0;
+    if (opendb(name)) return fail(ISAM_INUSE);
+    DbNames names;
+    std::string datapath, indexpath;
+    if (!buildnames(name, names) || !mapname(names.data, datapath) ||
+        !mapname(names.index, indexpath))
+        return fail(ISAM_BADNAME);
+    bool ok = platform::fileremove(datapath.c_str()) == 0;
+    ok = platform::fileremove(indexpath.c_str()) == 0 && ok;
+    return ok ? 1 : fail(ISAM_NOTFOUND);
+}
+
+int isamrename(const char* oldname, const char* newname) {
+    isamerror = 0;
+    if (opendb(oldname) || opendb(newname)) return fail(ISAM_INUSE);
+    DbNames from, to;
+    std::string fromdata, fromindex, todata, toindex;
+    if (!buildnames(oldname, from) || !buildnames(newname, to) || !mapname(from.data, fromdata) ||
+        !mapname(from.index, fromindex) || !mapname(to.data, todata) || !mapname(to.index, toindex))
+        return fail(ISAM_BADNAME);
+    // Never replace another database's files.
+    if (platform::fileexists(todata.c_str()) || platform::fileexists(toindex.c_str()))
+        return fail(ISAM_NORENAME);
+    if (platform::filerename(fromdata.c_str(), todata.c_str()) != 0) return fail(ISAM_NORENAME);
+    if (platform::filerename(fromindex.c_str(), toindex.c_str()) != 0) {
+        platform::filerename(todata.c_str(), fromdata.c_str());
+        return fail(ISAM_NORENAME);
+    }
+    return 1;
+}
+
+int isamfieldcount(IsamDb* db) {
+    if (!validdb(db)) return -1;
+    return static_cast<int>(db->fieldNames.size());
+}
+
+const char* isamdataname(IsamDb* db) {
+    if (!validdb(db)) return nullptr;
+    return db->dataName.c_str();
+}
+
+const char* isamindexname(IsamIndex* index) {
+    for (IsamDb* db : openDbs)
+        if (std::find(db->indexes.begin(), db->indexes.end(), index) != db->indexes.end())
+            return index->name.c_str();
+    return nullptr;
+}

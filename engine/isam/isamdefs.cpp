@@ -1,0 +1,274 @@
+// The index side of a database: the key order, the index file with its definitions, and
+// defining, finding and rebuilding indexes.
+#include "engine/isam/isamint.h"
+#include "platform/fileio.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace isamimpl;
+
+namespace {
+
+void (*progressHook)(int32_t) = nullptr;
+
+uint8_t folded(uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
+
+// The definition key of an index: byte 0, its name and each key field name, all
+// zero-terminated. Length, or -1 when it does not fit the key buffer.
+int definitionkey(std::string_view name, const std::vector<std::string>& fields) {
+    size_t len = 1 + name.size() + 1;
+    for (const std::string& f : fields)
+        len += f.size() + 1;
+    if (len > keyBuffer.size()) return -1;
+    uint8_t* k = keyBuffer.data();
+    size_t at = 0;
+    k[at++] = 0;
+    std::memcpy(k + at, name.data(), name.size());
+    at += name.size();
+    k[at++] = 0;
+    for (const std::string& f : fields) {
+        std::memcpy(k + at, f.data(), f.size());
+        at += f.size();
+        k[at++] = 0;
+    }
+    return static_cast<int>(at);
+}
+
+IsamIndex* newindex(IsamDb* db, int number, std::string name) {
+    auto* ix = new IsamIndex;
+    ix->number = number;
+    ix->name = std::move(name);
+    ix->db = db;
+    db->indexes.push_back(ix);
+    return ix;
+}
+
+int fieldnumber(const IsamDb* db, std::string_view name) {
+    for (size_t i = 0; i < db->fieldNames.size(); ++i)
+        if (sameignoringcase(db->fieldNames[i], name)) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+namespace isamimpl {
+
+int isamcompare(const void* key1, int len1, const void* key2, int len2) {
+    if (len1 <= 0) return len2 <= 0 ? 0 : -1;
+    if (len2 <= 0) return 1;
+    const auto* a = static_cast<const uint8_t*>(key1);
+    const auto* b = static_cast<const uint8_t*>(key2);
+    int n = std::min(len1, len2);
+    if (a[0] == keyBySize || a[0] == keyByPosition) {
+        int c = std::memcmp(a, b, static_cast<size_t>(n));
+        if (c != 0) return c < 0 ? -1 : 1;
+    } else {
+        // The first byte is an index number and is not folded, so every number keeps its
+        // own range of the tree.
+        if (a[0] != b[0]) return a[0] < b[0] ? -1 : 1;
+        for (int i = 1; i < n; ++i) {
+            uint8_t x = folded(a[i]), y = folded(b[i]);
+            if (x != y) return x < y ? -1 : 1;
+        }
+    }
+    if (len1 == len2) return 0;
+    return len1 < len2 ? -1 : 1;
+}
+
+IsamIndex* makephysical(IsamDb* db) {
+    IsamIndex* ix = newindex(db, 0, physicalIndexName);
+    for (size_t i = 0; i < db->fieldNames.size(); ++i)
+        ix->fields.push_back(static_cast<int>(i));
+    db->physical = ix;
+    return ix;
+}
+
+// Creates NAME.IDX holding only the Physical Index definition. 0 or an error code.
+int createindexfile(const std::string& path, int blocksize) {
+    TreeHandle* t = cbcreate(path.c_str(), isamcompare, blocksize);
+    if (!t) return cberror == 13 ? ISAM_BLOCKTOOBIG : ISAM_CBTERROR;
+    std::vector<uint8_t> key(1 + std::strlen(physicalIndexName) + 1, 0);
+    std::memcpy(key.data() + 1, physicalIndexName, std::strlen(physicalIndexName));
+    bool ok = cbinsert(t, key.data(), static_cast<int>(key.size()), 0, 0) == 1;
+    ok = cbclose(t) == 1 && ok;
+    return ok ? 0 : ISAM_CBTERROR;
+}
+
+// Opens the index side and makes an IsamIndex for every definition. 0 or an error code;
+// on failure the caller closes the index side again.
+int readdefinitions(IsamDb* db) {
+    db->defs = cbopen(db->indexPath.c_str(), isamcompare);
+    if (!db->defs) return ISAM_CORRUPTINDEX;
+    db->space = cbopen(db->indexPath.c_str(), isamcompare);
+    if (!db->space) return ISAM_CORRUPTINDEX;
+    std::vector<uint8_t> key(keyBuffer.size() + 1);
+    int32_t item = 0;
+    for (;;) {
+        int r = cbnext(db->defs, &item);
+        if (r == -3) break;
+        if (r != 1) return ISAM_CBTERROR;
+        int len = 0;
+        if (cbkeylen(db->defs, &len) != 1 ||
+            cbkey(db->defs, key.data(), static_cast<int>(key.size())) != 1)
+            return ISAM_CBTERROR;
+        if (len < 1 || key[0] != 0) break; // past the definitions
+        if (len > static_cast<int>(keyBuffer.size()) || key[len - 1] != 0) return ISAM_CORRUPTINDEX;
+        // name, then field names, each zero-terminated
+        std::vector<std::string> parts;
+        for (int at = 1; at < len;) {
+            int end = at;
+            while (key[end] != 0)
+                ++end;
+            parts.emplace_back(reinterpret_cast<const char*>(key.data() + at), end - at);
+            at = end + 1;
+        }
+        if (parts.empty() || item < 0 || item > lastIndexNumber) return ISAM_CORRUPTINDEX;
+        for (IsamIndex* other : db->indexes)
+            if (other->number == item) return ISAM_CORRUPTINDEX;
+        if (item == 0) {
+            makephysical(db)->name = parts[0];
+            continue;
+        }
+        std::vector<int> fields;
+        for (size_t i = 1; i < parts.size(); ++i) {
+            int f = fieldnumber(db, parts[i]);
+            if (f < 0) return ISAM_CORRUPTINDEX;
+            fields.push_back(f);
+        }
+        IsamIndex* ix = newindex(db, item, parts[0]);
+        ix->fields = std::move(fields);
+        ix->tree = cbopen(db->indexPath.c_str(), isamcompare);
+        if (!ix->tree) return ISAM_CBTERROR;
+    }
+    if (!db->physical) makephysical(db);
+    return 0;
+}
+
+// Closes both bookkeeping handles and every index; the database is left without indexes.
+void closeindexside(IsamDb* db, bool& failed) {
+    for (IsamIndex* ix : db->indexes) {
+        if (ix->tree && cbclose(ix->tree) != 1) failed = true;
+        delete ix;
+    }
+    db->indexes.clear();
+    db->physical = nullptr;
+    if (db->space && cbclose(db->space) != 1) failed = true;
+    if (db->defs && cbclose(db->defs) != 1) failed = true;
+    db->space = db->defs = nullptr;
+}
+
+} // namespace isamimpl
+
+void isamprogress(void (*progress)(int32_t count)) {
+    progressHook = progress;
+}
+
+IsamIndex* isamindex(IsamDb* db, const char* name) {
+    isamerror = 0;
+    if (!validdb(db)) return nullptr;
+    for (IsamIndex* ix : db->indexes)
+        if (name && sameignoringcase(ix->name, name)) return ix;
+    isamerror = db->space ? ISAM_UNKNOWNINDEX : ISAM_CORRUPTINDEX;
+    return nullptr;
+}
+
+int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
+    isamerror = 0;
+    if (!validdb(db)) return -1;
+    if (!db->space) return fail(ISAM_CORRUPTINDEX);
+    if (!name) return fail(ISAM_UNKNOWNINDEX);
+    for (IsamIndex* ix : db->indexes)
+        if (sameignoringcase(ix->name, name)) return fail(ISAM_DUPINDEX);
+    std::vector<std::string> fieldnames;
+    std::vector<int> fields;
+    for (IsamFields f = keyfields; f && *f; ++f) {
+        int n = fieldnumber(db, *f);
+        if (n < 0) return fail(ISAM_BADFIELD);
+        fieldnames.emplace_back(*f);
+        fields.push_back(n);
+    }
+    int len = definitionkey(name, fieldnames);
+    if (len < 0) return fail(ISAM_KEYTOOLONG);
+    int number = 1;
+    while (number <= lastIndexNumber &&
+           std::any_of(db->indexes.begin(), db->indexes.end(),
+                       [&](const IsamIndex* ix) { return ix->number == number; }))
+        ++number;
+    if (number > lastIndexNumber) return fail(ISAM_TOOMANYINDEXES);
+    if (cbinsert(db->defs, keyBuffer.data(), len, number, 0) != 1) return fail(ISAM_CBTERROR);
+    TreeHandle* tree = cbopen(db->indexPath.c_str(), isamcompare);
+    if (!tree) return fail(ISAM_CBTERROR);
+    IsamIndex* ix = newindex(db, number, name);
+    ix->fields = std::move(fields);
+    ix->tree = tree;
+
+    // Build it from every record in file order. Keys are gathered in batches and inserted
+    // in tree order, so each insertion finds its path already in the pool.
+    struct Pending {
+        size_t offset;
+        int len; // -1: the key did not fit
+        int32_t pos;
+    };
+    constexpr size_t batchBytes = 1 << 22;
+    std::vector<uint8_t> arena;
+    std::vector<Pending> pending;
+    int code = 0;
+    int32_t done = 0;
+    auto insertbatch = [&] {
+        std::sort(pending.begin(), pending.end(), [&](const Pending& a, const Pending& b) {
+            if (a.len < 0 || b.len < 0) return a.len < 0 && b.len >= 0;
+            int c = isamcompare(arena.data() + a.offset, a.len, arena.data() + b.offset, b.len);
+            return c != 0 ? c < 0 : a.pos < b.pos;
+        });
+        for (const Pending& p : pending) {
+            if (p.len < 0)
+                code = code ? code : ISAM_KEYTOOLONG;
+            else if (cbinsert(ix->tree, arena.data() + p.offset, p.len, p.pos, 1) != 1)
+                code = code ? code : ISAM_CBTERROR;
+            ++done;
+            if (progressHook) progressHook(done);
+        }
+        pending.clear();
+        arena.clear();
+    };
+    SlotScanner scan(db);
+    std::vector<std::string_view> fieldviews;
+    int32_t pos = 0, slot = 0;
+    int r;
+    while ((r = scan.next(pos, fieldviews, slot)) == 1) {
+        int klen = keyfromrecord(ix, fieldviews);
+        pending.push_back({arena.size(), klen, pos});
+        if (klen > 0) arena.insert(arena.end(), keyBuffer.begin(), keyBuffer.begin() + klen);
+        if (arena.size() >= batchBytes) insertbatch();
+    }
+    insertbatch();
+    if (r < 0 && code == 0) code = ISAM_IOERROR;
+    if (code) return fail(code);
+    isamfirst(db, ix);
+    isamerror = 0;
+    return 1;
+}
+
+int isamnewindexfile(IsamDb* db, int blocksize, int overwrite) {
+    isamerror = 0;
+    if (!validdb(db)) return -1;
+    // Checked before anything is closed, so a refused call leaves the database as it was.
+    if (!overwrite && platform::fileexists(db->indexPath.c_str())) return fail(ISAM_NOOVERWRITE);
+    if ((blocksize == 0 ? 512 : blocksize) > cbbufsize()) return fail(ISAM_BLOCKTOOBIG);
+    bool failed = false;
+    if (db->space && cbflush(db->space) != 1) failed = true;
+    closeindexside(db, failed);
+    int code = createindexfile(db->indexPath, blocksize);
+    if (code == 0) code = readdefinitions(db);
+    if (code != 0) {
+        platform::fileremove(db->indexPath.c_str());
+        bool ignored = false;
+        closeindexside(db, ignored);
+        makephysical(db);
+        return fail(code);
+    }
+    return failed ? fail(ISAM_CBTERROR) : 1;
+}

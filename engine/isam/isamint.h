@@ -1,0 +1,109 @@
+// Inside the record layer: the database and index records and the helpers shared by its
+// files. Nothing outside engine/isam/ includes this, except the structural checker's users
+// through isamcheck.h.
+#pragma once
+
+#include "engine/cbt/cbt.h"
+#include "engine/isam/isam.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr const char* physicalIndexName = "Physical Index";
+// First key bytes of the free-space bookkeeping entries.
+constexpr uint8_t keyBySize = 0xFF;
+constexpr uint8_t keyByPosition = 0xFE;
+constexpr int lastIndexNumber = 253;
+// A slot's length word is a signed 16-bit number.
+constexpr int32_t slotMax = 32767;
+
+struct IsamIndex {
+    int number = 0;
+    std::string name;
+    TreeHandle* tree = nullptr; // none for the Physical Index
+    IsamDb* db = nullptr;
+    std::vector<int> fields; // field numbers of the key, in key order
+    int state = -2;
+    int32_t position = 0; // Physical Index only: the current record, 0 = none
+};
+
+struct IsamDb {
+    std::string dataName; // full PC names
+    std::string indexName;
+    std::string dataPath; // the Linux files they map to
+    std::string indexPath;
+    int handle = -1;
+    std::vector<std::string> fieldNames;
+    int32_t firstSlot = 0;
+    int64_t dataEnd = 0;         // size of NAME.TRX, kept so that appending needs no query
+    TreeHandle* defs = nullptr;  // reads index definitions
+    TreeHandle* space = nullptr; // free-space bookkeeping; null without an index file
+    std::vector<IsamIndex*> indexes;
+    IsamIndex* physical = nullptr;
+};
+
+namespace isamimpl {
+
+// Engine state shared by the files of the layer.
+extern std::vector<IsamDb*> openDbs;
+extern std::vector<uint8_t> keyBuffer;
+
+int fail(int code); // sets isamerror, returns -1
+bool validdb(IsamDb* db);
+bool validindex(IsamDb* db, IsamIndex* index);
+bool sameignoringcase(std::string_view a, std::string_view b);
+
+// The key order of every handle on NAME.IDX.
+int isamcompare(const void* key1, int len1, const void* key2, int len2);
+
+// Records as read from the data file.
+struct Record {
+    std::vector<std::string> fields;
+};
+// Reads the whole record at pos (its slot length in slotlen). False with isamerror set
+// when the slot is not a record or is damaged.
+bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen = nullptr);
+// Reads the length word of the slot at pos: 1, 0 at the end of the file, -1 on error.
+int readslotword(IsamDb* db, int64_t pos, int16_t& word);
+// Physical Index scan: the first record at or after pos (0 at the end of the data).
+int32_t scanfrom(IsamDb* db, int64_t pos, bool& ioerror);
+
+// Free space: where a record of n bytes goes (its length word in slotword), or -1; and
+// freeing the slot of b bytes at p, merged with free neighbours.
+int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword);
+int freeslot(IsamDb* db, int32_t p, int32_t b);
+
+// Reads the records of the data file in file order through one large buffer.
+class SlotScanner {
+  public:
+    explicit SlotScanner(IsamDb* db);
+    // The next record: its position, slot length and fields (views into the scanner's
+    // buffer, valid until the next call). 1, 0 at the end of the data, -1 with isamerror set.
+    int next(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen);
+
+  private:
+    bool have(int64_t pos, size_t n);
+    IsamDb* db_;
+    std::vector<char> buf_;
+    int64_t start_ = 0;
+    size_t len_ = 0;
+    int64_t at_;
+    bool failed_ = false;
+};
+
+// Key building into the shared key buffer; length, or -1 with "Key too long".
+int keyfromrecord(const IsamIndex* index, const std::vector<std::string_view>& rec);
+int keyfromvalues(const IsamIndex* index, IsamFields values);
+// The state of a keyed index taken from its tree cursor.
+int statefromcursor(IsamIndex* index);
+void refreshstates(IsamDb* db);
+
+// Index side of a database.
+int readdefinitions(IsamDb* db);
+void closeindexside(IsamDb* db, bool& failed);
+IsamIndex* makephysical(IsamDb* db);
+int createindexfile(const std::string& path, int blocksize);
+
+} // namespace isamimpl

@@ -1,0 +1,235 @@
+// Record operations under an index's cursor: add, read, rewrite, delete.
+#include "engine/isam/isamint.h"
+#include "platform/fileio.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace isamimpl;
+
+namespace {
+
+// The caller's record as exactly F fields; fields missing at the end are stored empty, so
+// the keys built now are the keys built again from the stored record later.
+std::vector<std::string_view> recordfields(const IsamDb* db, IsamFields record) {
+    std::vector<std::string_view> out(db->fieldNames.size());
+    IsamFields f = record;
+    for (size_t i = 0; i < out.size() && f && *f; ++i, ++f)
+        out[i] = *f;
+    return out;
+}
+
+int32_t recordlength(const std::vector<std::string_view>& fields) {
+    int64_t n = 0;
+    for (std::string_view f : fields)
+        n += static_cast<int64_t>(f.size()) + 1;
+    // A record of no fields still takes one byte: a zero length word would end the data.
+    if (n == 0) n = 1;
+    return n > slotMax ? -1 : static_cast<int32_t>(n);
+}
+
+// Every key of the record must fit the key buffer before anything is written, so a refused
+// record leaves no trace.
+bool keysfit(IsamDb* db, const std::vector<std::string_view>& fields) {
+    for (IsamIndex* ix : db->indexes)
+        if (ix->tree && keyfromrecord(ix, fields) < 0) return false;
+    return true;
+}
+
+bool writerecord(IsamDb* db, int32_t pos, int32_t word,
+                 const std::vector<std::string_view>& fields) {
+    std::vector<char> data;
+    data.reserve(static_cast<size_t>(word) + 2);
+    data.push_back(static_cast<char>(word & 0xFF));
+    data.push_back(static_cast<char>((word >> 8) & 0xFF));
+    for (std::string_view f : fields) {
+        data.insert(data.end(), f.begin(), f.end());
+        data.push_back('\0');
+    }
+    if (data.size() == 2) data.push_back('\0');
+    bool ok = platform::filewrite(db->handle, pos, data.data(), data.size()) ==
+              static_cast<long>(data.size());
+    if (!ok) {
+        int64_t size = platform::filesize(db->handle); // a short write may have grown it
+        if (size >= 0) db->dataEnd = size;
+    } else {
+        db->dataEnd = std::max<int64_t>(db->dataEnd, pos + static_cast<int64_t>(data.size()));
+    }
+    return ok;
+}
+
+// The position of the record under the index's cursor, or a state (-2/-3) or -1.
+int32_t currentposition(IsamIndex* ix) {
+    if (!ix->tree) {
+        if (ix->position == 0) return fail(ISAM_NOCURRENT);
+        return ix->position;
+    }
+    int32_t item = 0;
+    int r = cbcurr(ix->tree, &item);
+    if (r == -1) return fail(ISAM_CBTERROR);
+    if (r != 1) {
+        ix->state = r;
+        return r;
+    }
+    return item;
+}
+
+} // namespace
+
+int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
+    isamerror = 0;
+    if (!validdb(db) || (index && !validindex(db, index))) return -1;
+    std::vector<std::string_view> fields = recordfields(db, record);
+    int32_t n = recordlength(fields);
+    if (n < 0) return fail(ISAM_IOERROR);
+    if (!keysfit(db, fields)) return fail(ISAM_KEYTOOLONG);
+    int32_t word = 0;
+    int32_t pos = findspace(db, n, word);
+    if (pos < 0) return -1;
+    if (!writerecord(db, pos, word, fields)) return fail(ISAM_IOERROR);
+
+    int code = 0;
+    for (IsamIndex* ix : db->indexes) {
+        if (!ix->tree) continue;
+        int len = keyfromrecord(ix, fields);
+        if (cbinsert(ix->tree, keyBuffer.data(), len, pos, 1) != 1 && code == 0)
+            code = ISAM_CBTERROR;
+    }
+    refreshstates(db);
+    if (index && !index->tree) {
+        index->position = pos;
+        index->state = 1;
+    } else if (index) {
+        int len = keyfromrecord(index, fields);
+        int32_t item = pos;
+        int r = cbfinditem(index->tree, keyBuffer.data(), len, &item);
+        if (r == -1 && code == 0) code = ISAM_CBTERROR;
+        index->state = statefromcursor(index);
+        if (r != 2 && code == 0) return -1; // the new key cannot be found again
+    }
+    return code ? fail(code) : 1;
+}
+
+int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufsize) {
+    isamerror = 0;
+    if (!validindex(db, index)) return -1;
+    if (index->state != 1) return index->state;
+    if (!fields || !buffer || bufsize < 1) return fail(ISAM_IOERROR);
+    int32_t pos = currentposition(index);
+    if (pos < 0) return pos;
+    // One read brings the length word and as much of the record as the buffer takes.
+    static std::vector<char> slot;
+    slot.resize(static_cast<size_t>(bufsize) + 1);
+    long got = platform::fileread(db->handle, pos, slot.data(), slot.size());
+    size_t f = db->fieldNames.size();
+    int16_t word = got >= 2 ? static_cast<int16_t>(static_cast<uint8_t>(slot[0]) |
+                                                   (static_cast<uint8_t>(slot[1]) << 8))
+                            : 0;
+    int32_t count = std::min<int32_t>(word, bufsize - 1);
+    if (word <= 0 || got < 2 + count) {
+        buffer[0] = '\0';
+        for (size_t i = 0; i <= f; ++i)
+            fields[i] = nullptr;
+        return fail(ISAM_IOERROR); // not a record, or the slot runs past the end of the file
+    }
+    std::memcpy(buffer, slot.data() + 2, static_cast<size_t>(count));
+    buffer[count] = '\0';
+    int32_t at = 0;
+    size_t complete = 0; // fields whose zero byte lies inside the record
+    for (size_t i = 0; i < f; ++i) {
+        if (at < count) {
+            fields[i] = buffer + at;
+            int32_t len = static_cast<int32_t>(std::strlen(buffer + at));
+            if (at + len < count) ++complete;
+            at += len + 1;
+        } else {
+            fields[i] = nullptr;
+        }
+    }
+    fields[f] = nullptr;
+    if (count == word && complete < f) return fail(ISAM_IOERROR); // damaged record
+    return 1;
+}
+
+int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
+    isamerror = 0;
+    if (!validindex(db, index)) return -1;
+    if (index->state != 1) return index->state;
+    int32_t pos = currentposition(index);
+    if (pos < 0) return pos;
+    Record old;
+    int32_t oldlen = 0;
+    if (!readrecord(db, pos, old, &oldlen)) return -1;
+    std::vector<std::string_view> fields = recordfields(db, record);
+    int32_t n = recordlength(fields);
+    if (n < 0) return fail(ISAM_IOERROR);
+    if (!keysfit(db, fields)) return fail(ISAM_KEYTOOLONG);
+
+    int32_t newpos = pos;
+    if (n > oldlen) {
+        int32_t word = 0;
+        newpos = findspace(db, n, word);
+        if (newpos < 0) return -1;
+        if (!writerecord(db, newpos, word, fields)) return fail(ISAM_IOERROR);
+        if (freeslot(db, pos, oldlen) != 1) return -1;
+    } else {
+        int32_t word = n + 2 >= oldlen ? oldlen : n;
+        if (!writerecord(db, pos, word, fields)) return fail(ISAM_IOERROR);
+        if (word == n && n < oldlen && freeslot(db, pos + n + 2, oldlen - n - 2) != 1) return -1;
+    }
+
+    int code = 0;
+    std::vector<std::string_view> oldfields(old.fields.begin(), old.fields.end());
+    std::vector<uint8_t> oldkey;
+    for (IsamIndex* ix : db->indexes) {
+        if (!ix->tree) continue;
+        int oldlen2 = keyfromrecord(ix, oldfields);
+        if (oldlen2 < 0) {
+            code = code ? code : ISAM_KEYTOOLONG;
+            continue;
+        }
+        oldkey.assign(keyBuffer.begin(), keyBuffer.begin() + oldlen2);
+        int len = keyfromrecord(ix, fields);
+        if (cbmodify(ix->tree, oldkey.data(), oldlen2, pos, keyBuffer.data(), len, newpos, 1) !=
+                1 &&
+            code == 0)
+            code = ISAM_CBTERROR;
+    }
+    refreshstates(db);
+    IsamIndex* phys = db->physical;
+    if (phys && (phys == index || phys->position == pos)) {
+        phys->position = newpos;
+        phys->state = 1;
+    }
+    return code ? fail(code) : 1;
+}
+
+int isamdelete(IsamDb* db, IsamIndex* index) {
+    isamerror = 0;
+    if (!validindex(db, index)) return -1;
+    if (index->state != 1) return fail(ISAM_NOCURRENT);
+    int32_t pos = currentposition(index);
+    if (pos < 0) return pos;
+    Record old;
+    int32_t oldlen = 0;
+    if (!readrecord(db, pos, old, &oldlen)) return -1;
+    if (freeslot(db, pos, oldlen) != 1) return -1;
+
+    int code = 0;
+    std::vector<std::string_view> oldfields(old.fields.begin(), old.fields.end());
+    for (IsamIndex* ix : db->indexes) {
+        if (!ix->tree) continue;
+        int len = keyfromrecord(ix, oldfields);
+        if ((len < 0 || cbdelete(ix->tree, keyBuffer.data(), len, pos) != 1) && code == 0)
+            code = ISAM_CBTERROR;
+    }
+    refreshstates(db);
+    IsamIndex* phys = db->physical;
+    if (phys && phys->position == pos) {
+        bool ioerror = false;
+        phys->position = scanfrom(db, static_cast<int64_t>(pos) + oldlen + 2, ioerror);
+        phys->state = phys->position ? 1 : -3;
+        if (ioerror && code == 0) code = ISAM_IOERROR;
+    }
+    return code ? fail(code) : 1;
+}

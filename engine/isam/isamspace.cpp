@@ -1,0 +1,185 @@
+// The data file NAME.TRX: slots, reading records, the file-order scan, and the free-space
+// bookkeeping (worst fit, splitting and merging of free slots).
+#include "engine/isam/isamint.h"
+#include "platform/fileio.h"
+
+#include <cstring>
+
+using namespace isamimpl;
+
+namespace {
+
+void bigendian(uint8_t* p, uint32_t v, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = static_cast<uint8_t>(v & 0xFF);
+        v >>= 8;
+    }
+}
+
+struct SpaceKeys {
+    uint8_t size[3];
+    uint8_t pos[5];
+    SpaceKeys(int32_t position, int32_t slotsize) {
+        size[0] = keyBySize;
+        bigendian(size + 1, static_cast<uint32_t>(slotsize), 2);
+        pos[0] = keyByPosition;
+        bigendian(pos + 1, static_cast<uint32_t>(position), 4);
+    }
+};
+
+bool writeword(IsamDb* db, int64_t pos, int value) {
+    uint8_t w[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)};
+    return platform::filewrite(db->handle, pos, w, 2) == 2;
+}
+
+// Records and removes the two bookkeeping entries of a free slot.
+bool insertfree(IsamDb* db, int32_t pos, int32_t size) {
+    SpaceKeys k(pos, size);
+    if (cbinsert(db->space, k.size, 3, pos, 1) != 1) return false;
+    return cbinsert(db->space, k.pos, 5, size, 0) == 1;
+}
+
+bool deletefree(IsamDb* db, int32_t pos, int32_t size) {
+    SpaceKeys k(pos, size);
+    if (cbdelete(db->space, k.size, 3, pos) != 1) return false;
+    return cbdelete(db->space, k.pos, 5, size) == 1;
+}
+
+bool changefree(IsamDb* db, int32_t pos, int32_t size, int32_t newpos, int32_t newsize) {
+    SpaceKeys from(pos, size), to(newpos, newsize);
+    if (cbmodify(db->space, from.size, 3, pos, to.size, 3, newpos, 1) != 1) return false;
+    return cbmodify(db->space, from.pos, 5, size, to.pos, 5, newsize, 1) == 1;
+}
+
+// The by-position entry under the bookkeeping cursor, if that is one.
+bool positionentry(IsamDb* db, int32_t item, int32_t& pos, int32_t& size) {
+    uint8_t key[6] = {};
+    int len = 0;
+    if (cbkeylen(db->space, &len) != 1 || len != 5) return false;
+    if (cbkey(db->space, key, sizeof key) != 1 || key[0] != keyByPosition) return false;
+    pos = static_cast<int32_t>((uint32_t(key[1]) << 24) | (uint32_t(key[2]) << 16) |
+                               (uint32_t(key[3]) << 8) | key[4]);
+    size = item;
+    return true;
+}
+
+} // namespace
+
+namespace isamimpl {
+
+int readslotword(IsamDb* db, int64_t pos, int16_t& word) {
+    uint8_t w[2];
+    long got = platform::fileread(db->handle, pos, w, 2);
+    if (got < 0) return -1;
+    if (got < 2) return 0;
+    word = static_cast<int16_t>(w[0] | (w[1] << 8));
+    return 1;
+}
+
+int32_t scanfrom(IsamDb* db, int64_t pos, bool& ioerror) {
+    for (;;) {
+        if (pos > INT32_MAX) return 0;
+        int16_t word = 0;
+        int r = readslotword(db, pos, word);
+        if (r < 0) ioerror = true;
+        if (r <= 0 || word == 0) return 0;
+        if (word > 0) return static_cast<int32_t>(pos);
+        pos += 2 + static_cast<int64_t>(-static_cast<int32_t>(word));
+    }
+}
+
+bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen) {
+    int16_t word = 0;
+    if (readslotword(db, pos, word) != 1 || word <= 0) return fail(ISAM_IOERROR), false;
+    std::vector<char> data(static_cast<size_t>(word));
+    if (platform::fileread(db->handle, static_cast<int64_t>(pos) + 2, data.data(), data.size()) !=
+        word)
+        return fail(ISAM_IOERROR), false; // the slot runs past the end of the file
+    rec.fields.clear();
+    size_t at = 0;
+    for (size_t i = 0; i < db->fieldNames.size(); ++i) {
+        const void* end =
+            at < data.size() ? std::memchr(data.data() + at, 0, data.size() - at) : nullptr;
+        if (!end) return fail(ISAM_IOERROR), false; // a record without its zero bytes
+        size_t len = static_cast<const char*>(end) - (data.data() + at);
+        rec.fields.emplace_back(data.data() + at, len);
+        at += len + 1;
+    }
+    if (slotlen) *slotlen = word;
+    return true;
+}
+
+int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
+    slotword = n;
+    if (db->space) {
+        int32_t item = 0;
+        int r = cbtail(db->space, &item);
+        if (r == -1) return fail(ISAM_CBTERROR);
+        uint8_t key[4] = {};
+        // By-size entries sort last, so the tail is one whenever any slot is free.
+        if (r == 1 && cbkey(db->space, key, sizeof key) == 1 && key[0] == keyBySize) {
+            int32_t s = (key[1] << 8) | key[2];
+            int32_t p = item;
+            if (s >= n && n + 2 < s) {
+                int32_t rest = s - n - 2;
+                if (!writeword(db, static_cast<int64_t>(p) + n + 2, -rest))
+                    return fail(ISAM_IOERROR);
+                if (!changefree(db, p, s, p + n + 2, rest)) return fail(ISAM_CBTERROR);
+                return p;
+            }
+            if (s >= n) {
+                slotword = s; // the whole slot; up to 2 bytes stay unused
+                if (!deletefree(db, p, s)) return fail(ISAM_CBTERROR);
+                return p;
+            }
+        }
+    }
+    int64_t end = db->dataEnd;
+    if (end > INT32_MAX) return fail(ISAM_IOERROR);
+    return static_cast<int32_t>(end);
+}
+
+int freeslot(IsamDb* db, int32_t p, int32_t b) {
+    if (!db->space) {
+        // Without an index file the slot is only marked free; a compress reclaims it.
+        return writeword(db, p, -b) ? 1 : fail(ISAM_IOERROR);
+    }
+    SpaceKeys k(p, b);
+    int32_t item = 0;
+    int32_t q = 0, t = 0, o = 0, r = 0;
+    int found = cbfind(db->space, k.pos, 5, &item);
+    if (found == -1) return fail(ISAM_CBTERROR);
+    if (found != -3) positionentry(db, item, q, t);
+    // From after the last entry this re-enters at the tail.
+    int back = cbprev(db->space, &item);
+    if (back == -1) return fail(ISAM_CBTERROR);
+    if (back == 1) positionentry(db, item, o, r);
+    bool below = o != 0 && static_cast<int64_t>(o) + r + 2 == p;
+    bool above = q != 0 && static_cast<int64_t>(p) + b + 2 == q;
+    // A slot's length is a signed word: a merge that would pass it is not made.
+    int64_t merged = below && above ? int64_t(r) + b + t + 4
+                     : below        ? int64_t(r) + b + 2
+                     : above        ? int64_t(b) + t + 2
+                                    : 0;
+    if (merged > slotMax) below = above = false;
+
+    if (below && above) {
+        int32_t size = r + b + t + 4;
+        if (!writeword(db, o, -size)) return fail(ISAM_IOERROR);
+        if (!deletefree(db, q, t) || !changefree(db, o, r, o, size)) return fail(ISAM_CBTERROR);
+    } else if (below) {
+        int32_t size = r + b + 2;
+        if (!writeword(db, o, -size)) return fail(ISAM_IOERROR);
+        if (!changefree(db, o, r, o, size)) return fail(ISAM_CBTERROR);
+    } else if (above) {
+        int32_t size = b + t + 2;
+        if (!writeword(db, p, -size)) return fail(ISAM_IOERROR);
+        if (!changefree(db, q, t, p, size)) return fail(ISAM_CBTERROR);
+    } else {
+        if (!writeword(db, p, -b)) return fail(ISAM_IOERROR);
+        if (!insertfree(db, p, b)) return fail(ISAM_CBTERROR);
+    }
+    return 1;
+}
+
+} // namespace isamimpl

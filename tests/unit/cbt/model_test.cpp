@@ -1,0 +1,396 @@
+// Long random runs of every operation over three handles on one file, checked after each
+// step against an in-memory model, with the structural check run every few hundred steps.
+#include "cbt_fixture.h"
+
+#include "engine/cbt/tree.h"
+
+#include <climits>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace {
+
+struct Pair {
+    std::string key;
+    int32_t item = 0;
+};
+
+int cmpPair(const Pair& a, const Pair& b) {
+    const int r = cbdefaultcompare(a.key.data(), static_cast<int>(a.key.size()), b.key.data(),
+                                   static_cast<int>(b.key.size()));
+    if (r != 0) return r;
+    return a.item < b.item ? -1 : (a.item > b.item ? 1 : 0);
+}
+struct PairLess {
+    bool operator()(const Pair& a, const Pair& b) const { return cmpPair(a, b) < 0; }
+};
+bool sameKey(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           cbdefaultcompare(a.data(), int(a.size()), b.data(), int(b.size())) == 0;
+}
+
+struct MCursor {
+    int state = -2; // 1 on `at`, -2 before the first, -3 after the last, -1 (marks) never set
+    Pair at;
+};
+
+class ModelRun {
+  public:
+    ModelRun(CbtTest* fixture, uint32_t seed, std::string file, long ops)
+        : seed_(seed), rng_(seed), file_(std::move(file)), ops_(ops) {
+        (void)fixture;
+        makeVocabulary();
+    }
+
+    // Returns an empty text on success, else what went wrong and where.
+    std::string run();
+
+  private:
+    void makeVocabulary() {
+        std::uniform_int_distribution<int> pick(0, 99);
+        for (int i = 0; i < 260; ++i) {
+            const int p = pick(rng_);
+            int len;
+            if (p < 2)
+                len = 0;
+            else if (p < 70)
+                len = 1 + int(rng_() % 24);
+            else if (p < 90)
+                len = 25 + int(rng_() % 96);
+            else if (p < 97)
+                len = 121 + int(rng_() % 364);
+            else
+                len = 484;
+            std::string k;
+            for (int j = 0; j < len; ++j)
+                k += char('a' + (i * 7 + j * (i % 5 + 1)) % 26);
+            if (len > 3) k[1] = char('0' + i % 10);
+            vocab_.push_back(k);
+        }
+    }
+    std::string randomKey() {
+        std::string k = vocab_[rng_() % vocab_.size()];
+        // Same letters, different case: equal under the compare, different bytes.
+        for (char& c : k)
+            if (c >= 'a' && c <= 'z' && rng_() % 3 == 0) c = char(c - 'a' + 'A');
+        return k;
+    }
+    int32_t randomItem() { return int32_t(rng_() % 44) - 3; }
+    Pair randomExisting() {
+        auto it = model_.begin();
+        std::advance(it, long(rng_() % model_.size()));
+        return *it;
+    }
+
+    void fail(const std::string& what) {
+        if (!error_.empty()) return;
+        std::ostringstream o;
+        o << "seed " << seed_ << " op " << step_ << " (" << opName_ << "): " << what;
+        error_ = o.str();
+    }
+    void expectCode(int got, int want, int err) {
+        if (got != want)
+            fail("result " + std::to_string(got) + " want " + std::to_string(want) + " cberror " +
+                 std::to_string(cberror));
+        else if (want == -1 && cberror != err)
+            fail("cberror " + std::to_string(cberror) + " want " + std::to_string(err));
+    }
+
+    void removeFromCursors(const Pair& p) {
+        auto move = [&](MCursor& c) {
+            if (c.state != 1 || cmpPair(c.at, p) != 0) return;
+            auto it = model_.upper_bound(p);
+            if (it == model_.end())
+                c = MCursor{-3, {}};
+            else
+                c.at = *it;
+        };
+        for (auto& c : cur_)
+            move(c);
+        for (auto& c : mark_)
+            move(c);
+    }
+    MCursor atOrEnd(std::set<Pair, PairLess>::iterator it) {
+        return it == model_.end() ? MCursor{-3, {}} : MCursor{1, *it};
+    }
+
+    void opInsert(int h);
+    void opDelete(int h);
+    void opModify(int h);
+    void opFind(int h, bool byItem);
+    void opMove(int h, int kind);
+    void verifyCursors();
+    void verifyStructure();
+    void reopen();
+
+    uint32_t seed_;
+    std::mt19937 rng_;
+    std::string file_;
+    long ops_;
+    std::vector<std::string> vocab_;
+    std::set<Pair, PairLess> model_;
+    TreeHandle* h_[3] = {};
+    MCursor cur_[3];
+    MCursor mark_[3] = {{-1, {}}, {-1, {}}, {-1, {}}};
+    long step_ = 0;
+    std::string opName_;
+    std::string error_;
+};
+
+void ModelRun::opInsert(int h) {
+    Pair p{randomKey(), randomItem()};
+    const bool dups = rng_() % 4 != 0;
+    opName_ = "insert dups=" + std::to_string(dups) + " len " + std::to_string(p.key.size());
+    const bool exists = model_.count(p) != 0;
+    bool equalKey = false;
+    if (!exists && !dups) {
+        auto it = model_.lower_bound(Pair{p.key, INT32_MIN});
+        equalKey = it != model_.end() && sameKey(it->key, p.key);
+    }
+    const int r = cbinsert(h_[h], p.key.data(), int(p.key.size()), p.item, dups);
+    if (exists) return expectCode(r, -1, CBE_DUPPAIR);
+    if (equalKey) {
+        // Only the neighbours in the same leaf are examined, so either answer is right.
+        if (r == -1 && cberror != CBE_DUPKEY) fail("want duplicate key not allowed");
+        if (r == 1) model_.insert(p);
+        return;
+    }
+    expectCode(r, 1, 0);
+    model_.insert(p);
+}
+
+void ModelRun::opDelete(int h) {
+    Pair p =
+        !model_.empty() && rng_() % 5 != 0 ? randomExisting() : Pair{randomKey(), randomItem()};
+    opName_ = "delete";
+    const int r = cbdelete(h_[h], p.key.data(), int(p.key.size()), p.item);
+    if (model_.empty()) return expectCode(r, -1, CBE_EMPTY);
+    if (!model_.count(p)) return expectCode(r, -1, CBE_NOTFOUND);
+    expectCode(r, 1, 0);
+    model_.erase(p);
+    removeFromCursors(p);
+}
+
+void ModelRun::opModify(int h) {
+    Pair o =
+        !model_.empty() && rng_() % 6 != 0 ? randomExisting() : Pair{randomKey(), randomItem()};
+    Pair n{randomKey(), randomItem()};
+    if (rng_() % 8 == 0) n = o;
+    if (rng_() % 5 == 0) n.key = o.key; // item change only
+    const bool dups = rng_() % 3 != 0;
+    opName_ = "modify";
+    const int r = cbmodify(h_[h], o.key.data(), int(o.key.size()), o.item, n.key.data(),
+                           int(n.key.size()), n.item, dups);
+    if (cmpPair(o, n) == 0) {
+        expectCode(r, 1, 0);
+        if (cur_[h].state == 1 && cmpPair(cur_[h].at, o) == 0)
+            cur_[h] = atOrEnd(model_.upper_bound(o));
+        return;
+    }
+    if (model_.empty()) return expectCode(r, -1, CBE_EMPTY);
+    if (model_.count(n)) return expectCode(r, -1, CBE_DUPPAIR);
+    bool equalKey = false;
+    if (!dups) {
+        for (auto it = model_.lower_bound(Pair{n.key, INT32_MIN});
+             it != model_.end() && sameKey(it->key, n.key); ++it)
+            if (cmpPair(*it, o) != 0) equalKey = true;
+    }
+    if (equalKey) {
+        if (r == -1 && cberror != CBE_DUPKEY && cberror != CBE_NOTFOUND)
+            fail("modify failed with " + std::to_string(cberror));
+        if (r == -1) return;
+    } else if (!model_.count(o)) {
+        return expectCode(r, -1, CBE_NOTFOUND);
+    } else {
+        expectCode(r, 1, 0);
+    }
+    if (r != 1) return;
+    if (!model_.count(o)) return fail("modify of a missing pair succeeded");
+    model_.erase(o);
+    removeFromCursors(o);
+    model_.insert(n);
+}
+
+void ModelRun::opFind(int h, bool byItem) {
+    Pair p = !model_.empty() && rng_() % 2 ? randomExisting() : Pair{randomKey(), randomItem()};
+    if (!byItem && rng_() % 2 && p.key.size() > 1) p.key.pop_back();
+    opName_ = byItem ? "finditem" : "find";
+    int32_t item = byItem ? p.item : 12345;
+    const int r = byItem ? cbfinditem(h_[h], p.key.data(), int(p.key.size()), &item)
+                         : cbfind(h_[h], p.key.data(), int(p.key.size()), &item);
+    auto it = model_.lower_bound(Pair{p.key, byItem ? p.item : 0});
+    cur_[h] = atOrEnd(it);
+    if (it == model_.end()) return expectCode(r, -3, 0);
+    const bool same = sameKey(it->key, p.key) && (!byItem || it->item == p.item);
+    expectCode(r, same ? 2 : 3, 0);
+    if (item != it->item) fail("find gave item " + std::to_string(item));
+}
+
+void ModelRun::opMove(int h, int kind) {
+    int32_t item = 12345;
+    MCursor& c = cur_[h];
+    MCursor want = c;
+    int r = 0;
+    switch (kind) {
+    case 0:
+        opName_ = "next";
+        r = cbnext(h_[h], &item);
+        if (c.state == -2)
+            want = atOrEnd(model_.begin());
+        else if (c.state == 1)
+            want = atOrEnd(model_.upper_bound(c.at));
+        break;
+    case 1:
+        opName_ = "prev";
+        r = cbprev(h_[h], &item);
+        if (c.state == -3)
+            want = model_.empty() ? MCursor{-2, {}} : MCursor{1, *model_.rbegin()};
+        else if (c.state == 1) {
+            auto it = model_.lower_bound(c.at);
+            want = it == model_.begin() ? MCursor{-2, {}} : MCursor{1, *std::prev(it)};
+        }
+        break;
+    case 2:
+        opName_ = "head";
+        r = cbhead(h_[h], &item);
+        want = atOrEnd(model_.begin());
+        break;
+    case 3:
+        opName_ = "tail";
+        r = cbtail(h_[h], &item);
+        want = model_.empty() ? MCursor{-2, {}} : MCursor{1, *model_.rbegin()};
+        break;
+    case 4:
+        opName_ = "mark";
+        r = cbmark(h_[h]);
+        mark_[h] = c;
+        return expectCode(r, 1, 0);
+    default:
+        opName_ = "findmark";
+        r = cbfindmark(h_[h], &item);
+        if (mark_[h].state == -1) return expectCode(r, -1, CBE_NOMARK);
+        want = mark_[h];
+        break;
+    }
+    c = want;
+    expectCode(r, want.state, 0);
+    if (want.state == 1 && item != want.at.item) fail("moved to item " + std::to_string(item));
+}
+
+void ModelRun::verifyCursors() {
+    for (int h = 0; h < 3 && error_.empty(); ++h) {
+        int32_t item = 0;
+        const int r = cbcurr(h_[h], &item);
+        if (r != cur_[h].state) {
+            fail("handle " + std::to_string(h) + " cursor state " + std::to_string(r) + " want " +
+                 std::to_string(cur_[h].state));
+            return;
+        }
+        if (r != 1) continue;
+        char buf[600];
+        int len = -1;
+        cbkeylen(h_[h], &len);
+        cbkey(h_[h], buf, sizeof buf);
+        const std::string key(buf, size_t(len < 0 ? 0 : len));
+        if (item != cur_[h].at.item || !sameKey(key, cur_[h].at.key))
+            fail("handle " + std::to_string(h) + " cursor on item " + std::to_string(item) +
+                 " want " + std::to_string(cur_[h].at.item));
+    }
+    if (lrupoollocked(cbt::pool) != 0) fail("blocks left lent out");
+}
+
+void ModelRun::verifyStructure() {
+    CbCheckReport rep;
+    const int rc = cbcheck(h_[0], rep);
+    if (rc != 1)
+        fail("structure: " + (rep.problems.empty() ? std::string("read error") : rep.problems[0]));
+    else if (rep.entries != long(model_.size()))
+        fail("tree holds " + std::to_string(rep.entries) + " entries, model " +
+             std::to_string(model_.size()));
+}
+
+void ModelRun::reopen() {
+    opName_ = "close and reopen";
+    for (auto& h : h_)
+        if (cbclose(h) != 1) return fail("close failed");
+    for (auto& h : h_)
+        if (!(h = cbopen(file_.c_str(), nullptr))) return fail("reopen failed");
+    for (int i = 0; i < 3; ++i) {
+        cur_[i] = MCursor{-2, {}};
+        mark_[i] = MCursor{-1, {}};
+    }
+    // Every entry comes back, in order.
+    auto it = model_.begin();
+    int32_t item = 0;
+    for (int r = cbnext(h_[1], &item); r == 1; r = cbnext(h_[1], &item), ++it) {
+        if (it == model_.end() || it->item != item) return fail("entry lost or changed");
+    }
+    if (it != model_.end()) return fail("entries missing after reopen");
+    cur_[1] = MCursor{-3, {}};
+}
+
+std::string ModelRun::run() {
+    h_[0] = cbcreate(file_.c_str(), nullptr, 512);
+    if (!h_[0]) return "create failed";
+    h_[1] = cbopen(file_.c_str(), nullptr);
+    h_[2] = cbopen(file_.c_str(), nullptr);
+    for (step_ = 0; step_ < ops_ && error_.empty(); ++step_) {
+        // Alternate growing and shrinking phases so the tree gains and loses levels.
+        const bool growing = (step_ / 4000) % 2 == 0;
+        const int h = int(rng_() % 3);
+        const int pick = int(rng_() % 100);
+        if (pick < (growing ? 34 : 16))
+            opInsert(h);
+        else if (pick < 50)
+            opDelete(h);
+        else if (pick < 58)
+            opModify(h);
+        else if (pick < 66)
+            opFind(h, false);
+        else if (pick < 72)
+            opFind(h, true);
+        else
+            opMove(h, int(rng_() % 6));
+        verifyCursors();
+        if (step_ % 400 == 399) verifyStructure();
+        if (step_ % 25000 == 24999) reopen();
+    }
+    if (error_.empty()) verifyStructure();
+    // Emptying the tree gives every block back to the free list.
+    opName_ = "delete all";
+    while (error_.empty() && !model_.empty()) {
+        Pair p = *model_.begin();
+        if (cbdelete(h_[step_ % 3], p.key.data(), int(p.key.size()), p.item) != 1)
+            fail("final delete failed");
+        model_.erase(p);
+        ++step_;
+    }
+    if (error_.empty()) {
+        CbCheckReport rep;
+        if (cbcheck(h_[0], rep) != 1 || rep.entries != 0 || cbdepth(h_[0]) != 0 ||
+            rep.freeBlocks != rep.lastBlock)
+            fail("emptied tree not all free");
+    }
+    for (auto& h : h_)
+        if (h) cbclose(h);
+    return error_;
+}
+
+TEST_F(CbtTest, RandomOperationsMatchModelOnThreeHandles) {
+#if defined(__SANITIZE_ADDRESS__)
+    const std::vector<uint32_t> seeds = {1, 77};
+#else
+    const std::vector<uint32_t> seeds = {1, 77, 4242, 90210};
+#endif
+    for (uint32_t seed : seeds) {
+        ASSERT_EQ(cbinit(0, 0), 1);
+        ModelRun run(this, seed, path("model" + std::to_string(seed) + ".idx"), 100000);
+        const std::string error = run.run();
+        EXPECT_EQ(error, "") << "seed " << seed;
+        ASSERT_EQ(cbexit(), 1);
+        if (!error.empty()) break;
+    }
+}
+
+} // namespace
