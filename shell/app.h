@@ -39,6 +39,15 @@ void appargs(int argc, char** argv);
 void appbreak();
 // The keyboard idle hook: the clock, and a pending break request.
 void appidle();
+// The critical-error handler: the line for a DOS error code (low byte used) and device
+// information word (low byte the drive, 0 for A:) shown in the error window; drive errors
+// set diskerror. Always answers "fail" (3): the failing call reports the error itself.
+int appcriterr(int code, int devinfo);
+// A shadow under the active window; a toolkit error is fatal exit 1.
+void appshadow();
+// The mouse pointer hidden, its cell remembered, and shown there again.
+void apphidemouse();
+void appshowmouse();
 // The desktop under the menu bar: drawn, then run until the program ends.
 void appdrawdesktop();
 void appdesktop();
