@@ -6,6 +6,8 @@
 // names and index names are stored in the database files and must never change.
 #pragma once
 
+#include "engine/isam/isam.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -86,6 +88,8 @@ extern char* const catfields[catfieldcount + 1];
 extern std::array<int, catfieldcount + 1> catsizes;
 
 // Program-wide catalogue state.
+extern IsamDb* curdb;           // the open album database
+extern IsamIndex* curindex;     // the index through which the current album was reached
 extern int16_t catindexcounter; // 1-13 while catdefineindexes runs, else 0
 extern int32_t catlastprogress; // the record count catprogress last showed
 extern int16_t dbmrebuilding;   // 1 while the index file is being rebuilt
@@ -114,12 +118,19 @@ struct CatIndexDefinition {
 constexpr int catindexcount = 13;
 extern const CatIndexDefinition catindexes[catindexcount];
 
+// Defines the thirteen indexes on db, each built from the records already in it. Returns 1;
+// on a failure the program ends with fatal exit 4.
+int catdefineindexes(IsamDb* db);
+// The same without ending the program: 1, or -1 with isamerror telling why.
+int catbuildindexes(IsamDb* db);
 // Progress of index building, given to isamprogress: every tenth record it rewrites row 0
 // of the active window.
 void catprogress(int32_t count);
 
 // Empties every field (all bytes of every buffer 0).
 void catclear();
+// Reads the record under index's cursor into the current record; isamread's result.
+int catload(IsamDb* db, IsamIndex* index);
 // Removes leading and trailing white space from the typed fields.
 void cattrim();
 // 1 when every typed text field (times excluded) is blank, else 0.
@@ -134,3 +145,10 @@ enum CatFormatClass {
     CAT_SIDES,    // anything else: Side 1 and Side 2 / Side 3 and Side 4
 };
 CatFormatClass catformatclass(const char* format);
+
+// Adds the current record to curdb through curindex and flushes the database. A failure is
+// shown with the database error report ("Error Adding Record to") and gives false.
+bool catadd();
+// The database error report catadd shows a failure with (kind 3); the shell installs it.
+extern void (*catdberror)(int kind);
+constexpr int catadderrorkind = 3;

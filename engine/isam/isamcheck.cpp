@@ -1,5 +1,6 @@
 #include "engine/isam/isamcheck.h"
 
+#include "engine/cbt/cbcheck.h"
 #include "engine/isam/isamint.h"
 #include "platform/fileio.h"
 
@@ -141,6 +142,12 @@ std::string isamcheck(IsamDb* db, bool allfreerecorded) {
     if (!validdb(db)) return "invalid database handle";
     Walk w{db, {}, {}, {}};
     if (!w.datafile()) return w.fault;
-    if (db->defs && !w.indexfile(allfreerecorded)) return w.fault;
+    if (!db->defs) return {};
+    // The tree itself first: order, siblings, separators, free list, no lost blocks.
+    CbCheckReport tree;
+    int r = cbcheck(db->defs, tree);
+    if (r < 0) return std::string("index file unreadable: ") + cberrorstr(cberror);
+    if (r == 0) return "index file tree: " + (tree.problems.empty() ? "?" : tree.problems[0]);
+    if (!w.indexfile(allfreerecorded)) return w.fault;
     return {};
 }

@@ -1,0 +1,242 @@
+// The same album work on our record layer and on SQLite, timed side by side: adding records
+// with the 13 album indexes, walking every index in order, finding by artist and title,
+// and rebuilding every index from the records. Run once with the engine's default pool and
+// once with a grown pool. Usage: bench_isam [records] [grown pool buffers]
+#include "engine/cbt/cbt.h"
+#include "engine/isam/isam.h"
+#include "tests/unit/isam/albumschema.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sqlite3.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Record = std::vector<std::string>;
+
+double since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+struct Times {
+    double add = 0, walk = 0, find = 0, rebuild = 0;
+};
+
+std::vector<const char*> pointers(const std::vector<std::string>& v) {
+    std::vector<const char*> p;
+    for (const std::string& s : v)
+        p.push_back(s.c_str());
+    p.push_back(nullptr);
+    return p;
+}
+
+void die(const char* what) {
+    std::fprintf(stderr, "%s failed: %s (cbt: %s)\n", what, isamerrstr(isamerror),
+                 cberrorstr(cberror));
+    std::exit(1);
+}
+
+Times runengine(const std::vector<Record>& albums, int extrabuffers) {
+    Times t;
+    std::vector<std::string> names;
+    for (const auto& f : albumschema::fields())
+        names.push_back(f.name);
+    if (isaminit(5, 512) != 1) die("isaminit");
+    if (extrabuffers > 0) cbaddbufs(extrabuffers);
+    isamerase("BENCH");
+    IsamDb* db = isamcreate("BENCH", 512, pointers(names).data());
+    if (!db) die("isamcreate");
+    auto define = [&] {
+        for (const auto& [name, keys] : albumschema::indexes())
+            if (isamaddindex(db, name.c_str(), pointers(keys).data()) != 1) die("isamaddindex");
+    };
+    define();
+
+    Clock::time_point start = Clock::now();
+    for (const Record& r : albums)
+        if (isamadd(db, nullptr, pointers(r).data()) != 1) die("isamadd");
+    if (isamflush(db) != 1) die("isamflush");
+    t.add = since(start);
+
+    std::vector<char> buf(1938);
+    std::vector<char*> fields(170);
+    start = Clock::now();
+    long seen = 0;
+    for (const auto& ix : albumschema::indexes()) {
+        IsamIndex* index = isamindex(db, ix.first.c_str());
+        for (int r = isamfirst(db, index); r == 1; r = isamnext(db, index)) {
+            if (isamread(db, index, fields.data(), buf.data(), 1938) != 1) die("isamread");
+            ++seen;
+        }
+    }
+    t.walk = since(start);
+    if (seen != static_cast<long>(albums.size() * albumschema::indexes().size())) die("walk");
+
+    IsamIndex* ata = isamindex(db, "Artist_Title_Label");
+    start = Clock::now();
+    for (const Record& r : albums) {
+        std::vector<std::string> key = {r[albumschema::Artist], r[albumschema::Title]};
+        if (isamfind(db, ata, pointers(key).data()) < 0) die("isamfind");
+        if (isamread(db, ata, fields.data(), buf.data(), 1938) != 1) die("isamread");
+    }
+    t.find = since(start);
+
+    start = Clock::now();
+    if (isamnewindexfile(db, 512, 1) != 1) die("isamnewindexfile");
+    define();
+    if (isamflush(db) != 1) die("isamflush");
+    t.rebuild = since(start);
+
+    isamclose(db);
+    isamerase("BENCH");
+    isamexit();
+    return t;
+}
+
+void sql(sqlite3* db, const std::string& text) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
+        std::exit(1);
+    }
+}
+
+std::string column(int f) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%d", f);
+    return name;
+}
+
+int fieldnumber(const std::string& name) {
+    const auto all = albumschema::fields();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string orderby(const std::vector<std::string>& keys) {
+    std::string s;
+    for (const std::string& k : keys)
+        s += (s.empty() ? "" : ", ") + column(fieldnumber(k));
+    return s;
+}
+
+Times runsqlite(const std::vector<Record>& albums) {
+    Times t;
+    std::filesystem::remove("bench.sqlite");
+    sqlite3* db = nullptr;
+    if (sqlite3_open("bench.sqlite", &db) != SQLITE_OK) std::exit(1);
+    sql(db, "PRAGMA synchronous=OFF");
+    std::string create = "CREATE TABLE album (";
+    for (int f = 0; f < albumschema::FieldCount; ++f)
+        create += (f ? ", " : "") + column(f) + " TEXT COLLATE NOCASE";
+    sql(db, create + ")");
+    auto define = [&] {
+        for (const auto& [name, keys] : albumschema::indexes())
+            sql(db, "CREATE INDEX \"" + name + "\" ON album (" + orderby(keys) + ")");
+    };
+    define();
+
+    std::string insert = "INSERT INTO album VALUES (";
+    for (int f = 0; f < albumschema::FieldCount; ++f)
+        insert += f ? ",?" : "?";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr);
+    Clock::time_point start = Clock::now();
+    sql(db, "BEGIN");
+    for (const Record& r : albums) {
+        for (int f = 0; f < albumschema::FieldCount; ++f)
+            sqlite3_bind_text(st, f + 1, r[static_cast<size_t>(f)].c_str(), -1, SQLITE_STATIC);
+        if (sqlite3_step(st) != SQLITE_DONE) std::exit(1);
+        sqlite3_reset(st);
+    }
+    sql(db, "COMMIT");
+    t.add = since(start);
+    sqlite3_finalize(st);
+
+    start = Clock::now();
+    long seen = 0, bytes = 0;
+    for (const auto& [name, keys] : albumschema::indexes()) {
+        sqlite3_prepare_v2(
+            db,
+            ("SELECT * FROM album INDEXED BY \"" + name + "\" ORDER BY " + orderby(keys)).c_str(),
+            -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int f = 0; f < albumschema::FieldCount; ++f)
+                bytes += sqlite3_column_bytes(st, f);
+            ++seen;
+        }
+        sqlite3_finalize(st);
+    }
+    t.walk = since(start);
+
+    sqlite3_prepare_v2(
+        db,
+        "SELECT * FROM album INDEXED BY \"Artist_Title_Label\" WHERE f1 = ? AND f0 = ? "
+        "ORDER BY f1, f0, f4 LIMIT 1",
+        -1, &st, nullptr);
+    start = Clock::now();
+    for (const Record& r : albums) {
+        sqlite3_bind_text(st, 1, r[1].c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, r[0].c_str(), -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            for (int f = 0; f < albumschema::FieldCount; ++f)
+                bytes += sqlite3_column_bytes(st, f);
+        sqlite3_reset(st);
+    }
+    t.find = since(start);
+    sqlite3_finalize(st);
+
+    start = Clock::now();
+    sql(db, "BEGIN");
+    for (const auto& ix : albumschema::indexes())
+        sql(db, "DROP INDEX \"" + ix.first + "\"");
+    define();
+    sql(db, "COMMIT");
+    t.rebuild = since(start);
+
+    sqlite3_close(db);
+    std::filesystem::remove("bench.sqlite");
+    if (seen != static_cast<long>(albums.size() * albumschema::indexes().size()) || bytes == 0)
+        std::exit(1);
+    return t;
+}
+
+void report(const char* title, const Times& ours, const Times& lite) {
+    std::printf("\n%s\n%-34s %10s %10s %8s\n", title, "work", "engine s", "sqlite s", "ratio");
+    auto line = [](const char* what, double a, double b) {
+        std::printf("%-34s %10.3f %10.3f %8.2f\n", what, a, b, b > 0 ? a / b : 0.0);
+    };
+    line("add with 13 indexes", ours.add, lite.add);
+    line("walk every index in order", ours.walk, lite.walk);
+    line("finds by Artist+Title", ours.find, lite.find);
+    line("rebuild all indexes", ours.rebuild, lite.rebuild);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int count = argc > 1 ? std::atoi(argv[1]) : 20000;
+    int grown = argc > 2 ? std::atoi(argv[2]) : 4096;
+    std::mt19937 rng(1990);
+    std::vector<Record> albums;
+    long total = 0;
+    for (int i = 0; i < count; ++i) {
+        albums.push_back(
+            albumschema::randomalbum(rng, std::uniform_int_distribution<int>(8, 20)(rng)));
+        for (const std::string& f : albums.back())
+            total += static_cast<long>(f.size()) + 1;
+    }
+    std::printf("%d albums, average record %ld bytes\n", count, count ? total / count : 0);
+    Times lite = runsqlite(albums);
+    report("default pool (5 buffers of 512 bytes)", runengine(albums, 0), lite);
+    std::string title = "grown pool (" + std::to_string(5 + grown) + " buffers of 512 bytes)";
+    report(title.c_str(), runengine(albums, grown), lite);
+    return 0;
+}

@@ -1,0 +1,40 @@
+// The current album and the database: reading it from under an index's cursor and adding
+// it as a new record.
+#include "catalogue/album.h"
+
+#include <cstring>
+#include <vector>
+
+IsamDb* curdb = nullptr;
+IsamIndex* curindex = nullptr;
+void (*catdberror)(int kind) = nullptr;
+
+int catload(IsamDb* db, IsamIndex* index) {
+    // The pointer table must hold one entry per field of the database being read, plus its
+    // terminator, whatever that database declares.
+    const int count = isamfieldcount(db);
+    if (count < 0) return -1;
+    std::vector<char*> fields(static_cast<size_t>(count) + 1, nullptr);
+    char buffer[catmaxrecord + 1];
+    const int result = isamread(db, index, fields.data(), buffer, sizeof buffer);
+    if (result != 1) return result;
+    for (int i = 0; i < count && i < catfieldcount && fields[static_cast<size_t>(i)]; ++i) {
+        const char* from = fields[static_cast<size_t>(i)];
+        char* to = catfields[i];
+        const int room = catsizes[static_cast<size_t>(i)] - 1;
+        for (int n = 0; n < room; ++n) {
+            to[n] = from[n];
+            if (from[n] == '\0') break;
+        }
+    }
+    return result;
+}
+
+bool catadd() {
+    // The flush is left out after a failed add so that the report shows the add's error.
+    if (isamadd(curdb, curindex, catfields) == -1 || isamflush(curdb) == -1) {
+        if (catdberror) catdberror(catadderrorkind);
+        return false;
+    }
+    return true;
+}

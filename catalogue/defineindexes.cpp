@@ -1,0 +1,23 @@
+// Defining the album indexes on a new or rebuilt database, each built from the records
+// already in it.
+#include "catalogue/album.h"
+#include "shell/app.h"
+
+int catbuildindexes(IsamDb* db) {
+    int result = 1;
+    for (int i = 0; i < catindexcount; ++i) {
+        catindexcounter = static_cast<int16_t>(i + 1);
+        if (isamaddindex(db, catindexes[i].name, catindexes[i].keys) == -1) {
+            result = -1;
+            break;
+        }
+    }
+    catindexcounter = 0;
+    return result;
+}
+
+int catdefineindexes(IsamDb* db) {
+    // The fatal exit reports the Isam (or cbt) error the failing definition left behind.
+    if (catbuildindexes(db) == -1) appfatal(EXIT_DATABASE);
+    return 1;
+}

@@ -1,0 +1,276 @@
+#include "isamfixture.h"
+
+#include "engine/cbt/cbt.h"
+#include "platform/fileio.h"
+
+namespace {
+
+using isamtest::Fields;
+
+class IsamIndexes : public isamtest::IsamTest {
+  protected:
+    void SetUp() override {
+        IsamTest::SetUp();
+        db = isamcreate("ALBUMS", 512, Fields{"Title", "Artist", "Year", "Label"});
+        ASSERT_NE(db, nullptr);
+        phys = isamindex(db, "Physical Index");
+    }
+    void add(const Fields& rec) {
+        ASSERT_EQ(isamadd(db, nullptr, rec), 1) << isamerrstr(isamerror);
+    }
+    // The titles in the order of an index, walked forwards or backwards.
+    std::vector<std::string> titles(IsamIndex* ix, bool backwards = false) {
+        std::vector<std::string> out;
+        int r = backwards ? isamlast(db, ix) : isamfirst(db, ix);
+        while (r == 1) {
+            out.push_back(readrecord(db, ix, 4).at(0));
+            r = backwards ? isamprev(db, ix) : isamnext(db, ix);
+        }
+        EXPECT_EQ(r, backwards ? -2 : -3);
+        return out;
+    }
+    IsamDb* db = nullptr;
+    IsamIndex* phys = nullptr;
+};
+
+TEST_F(IsamIndexes, NewDatabaseHasOnlyThePhysicalIndexWhichRefusesKeyedOperations) {
+    EXPECT_EQ(isamindex(db, "Artist"), nullptr);
+    EXPECT_EQ(isamerror, 8);
+    const std::pair<const char*, int (*)(IsamDb*, IsamIndex*)> ops[] = {
+        {"last", isamlast}, {"prev", isamprev}, {"mark", isammark}, {"findmark", isamfindmark}};
+    for (auto [name, op] : ops) {
+        EXPECT_EQ(op(db, phys), -1) << name;
+        EXPECT_EQ(isamerror, 6) << name;
+    }
+    EXPECT_EQ(isamfind(db, phys, Fields{"x"}), -1);
+    EXPECT_EQ(isamerror, 6);
+    EXPECT_EQ(isamfirst(db, phys), -3);
+    EXPECT_EQ(isamnext(db, phys), -3);
+}
+
+TEST_F(IsamIndexes, DefinitionsCheckNamesAndFieldsAndNumberInOrder) {
+    ASSERT_EQ(isamaddindex(db, "Artist", Fields{"ARTIST"}), 1); // field names ignore case
+    EXPECT_EQ(isamaddindex(db, "aRTIST", Fields{"Title"}), -1);
+    EXPECT_EQ(isamerror, 17);
+    EXPECT_EQ(isamaddindex(db, "Physical index", Fields{"Title"}), -1);
+    EXPECT_EQ(isamerror, 17);
+    EXPECT_EQ(isamaddindex(db, "Genre", Fields{"Genre"}), -1);
+    EXPECT_EQ(isamerror, 18);
+    EXPECT_EQ(isamaddindex(db, std::string(600, 'n').c_str(), Fields{"Title"}), -1);
+    EXPECT_EQ(isamerror, 11);
+    ASSERT_EQ(isamaddindex(db, "Title_Artist", Fields{"Title", "Artist"}), 1);
+    EXPECT_EQ(isamfirst(db, isamindex(db, "artist")), -3);
+    EXPECT_EQ(isamlast(db, isamindex(db, "artist")), -2);
+    EXPECT_EQ(isamcheck(db), "");
+    // reopened, the definitions come back from the file
+    ASSERT_EQ(isamclose(db), 1);
+    db = isamopen("ALBUMS");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(isamerror, 0);
+    add(Fields{"T", "A", "70", "L"});
+    EXPECT_NE(isamindex(db, "Title_Artist"), nullptr);
+    EXPECT_EQ(isamcheck(db), "");
+}
+
+TEST_F(IsamIndexes, BuildingAnIndexReportsProgressAndCoversExistingRecords) {
+    for (const char* t : {"c", "a", "b"})
+        add(Fields{t, "x", "", ""});
+    static std::vector<int32_t> counts;
+    counts.clear();
+    isamprogress([](int32_t n) { counts.push_back(n); });
+    ASSERT_EQ(isamaddindex(db, "Title", Fields{"Title"}), 1);
+    isamprogress(nullptr);
+    EXPECT_EQ(counts, (std::vector<int32_t>{1, 2, 3}));
+    IsamIndex* title = isamindex(db, "Title");
+    EXPECT_EQ(titles(title), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(titles(title, true), (std::vector<std::string>{"c", "b", "a"}));
+}
+
+TEST_F(IsamIndexes, KeysIgnoreCaseAndKeepBothRecordsByPosition) {
+    ASSERT_EQ(isamaddindex(db, "Artist", Fields{"Artist"}), 1);
+    add(Fields{"first", "abba", "", ""});
+    add(Fields{"zz", "Zappa", "", ""});
+    add(Fields{"second", "ABBA", "", ""});
+    add(Fields{"mid", "Blur", "", ""});
+    IsamIndex* artist = isamindex(db, "Artist");
+    EXPECT_EQ(titles(artist), (std::vector<std::string>{"first", "second", "mid", "zz"}));
+    EXPECT_EQ(isamfind(db, artist, Fields{"ABBA"}), 2);
+    EXPECT_EQ(readrecord(db, artist, 4).at(0), "first");
+    EXPECT_EQ(isamnext(db, artist), 1);
+    EXPECT_EQ(readrecord(db, artist, 4).at(0), "second");
+    EXPECT_EQ(isamfind(db, artist, Fields{"b"}), 3); // lands on the next key
+    EXPECT_EQ(readrecord(db, artist, 4).at(0), "mid");
+    EXPECT_EQ(isamfind(db, artist, Fields{"zz"}), 3); // beyond the last
+    EXPECT_EQ(isamread(db, artist, nullptr, nullptr, 0), -3);
+    EXPECT_EQ(isamprev(db, artist), 1);
+    EXPECT_EQ(readrecord(db, artist, 4).at(0), "zz");
+}
+
+TEST_F(IsamIndexes, NextStopsAtTheEndOfItsIndexThoughAnotherFollows) {
+    ASSERT_EQ(isamaddindex(db, "Artist", Fields{"Artist"}), 1);
+    ASSERT_EQ(isamaddindex(db, "Title", Fields{"Title"}), 1);
+    add(Fields{"t1", "a1", "", ""});
+    add(Fields{"t2", "a2", "", ""});
+    IsamIndex* artist = isamindex(db, "Artist");
+    IsamIndex* title = isamindex(db, "Title");
+    ASSERT_EQ(isamlast(db, artist), 1);
+    EXPECT_EQ(isamnext(db, artist), -3);
+    EXPECT_EQ(isamnext(db, artist), -3);
+    EXPECT_EQ(isamprev(db, artist), 1); // from the end it re-enters at the last
+    EXPECT_EQ(readrecord(db, artist, 4).at(1), "a2");
+    ASSERT_EQ(isamfirst(db, title), 1);
+    EXPECT_EQ(isamprev(db, title), -2); // entries of index 1 lie before it
+    EXPECT_EQ(isamprev(db, title), -2);
+    EXPECT_EQ(isamnext(db, title), 1);
+    EXPECT_EQ(readrecord(db, title, 4).at(0), "t1");
+}
+
+TEST_F(IsamIndexes, KeyTestsCompareOrSearchEachField) {
+    ASSERT_EQ(isamaddindex(db, "Artist_Label", Fields{"Artist", "Label"}), 1);
+    IsamIndex* ix = isamindex(db, "Artist_Label");
+    EXPECT_EQ(isamkeyis(db, ix, Fields{"x"}), -1);
+    EXPECT_EQ(isamerror, 4);
+    add(Fields{"t", "The Rolling Stones", "69", ""});
+    ASSERT_EQ(isamfirst(db, ix), 1);
+    struct Case {
+        Fields values;
+        int is, scan;
+    };
+    const Case cases[] = {
+        {Fields{"the rolling stones"}, 1, 1},
+        {Fields{"THE ROLLING STONES", ""}, 1, 0}, // an empty field holds nothing
+        {Fields{"rolling"}, 0, 1},
+        {Fields{"ROLLING", "x"}, 0, 0},
+        {Fields{""}, 0, 1}, // an empty value is in any non-empty field
+        {Fields{"stones x"}, 0, 0},
+        {Fields{"the rolling stones", "", "extra"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isamkeyis(db, ix, c.values), c.is) << c.values.values()[0];
+        EXPECT_EQ(isamkeyscan(db, ix, c.values), c.scan) << c.values.values()[0];
+    }
+}
+
+TEST_F(IsamIndexes, MarksReturnToTheMarkedRecord) {
+    ASSERT_EQ(isamaddindex(db, "Title", Fields{"Title"}), 1);
+    ASSERT_EQ(isamaddindex(db, "Year", Fields{"Year"}), 1);
+    IsamIndex* title = isamindex(db, "Title");
+    IsamIndex* year = isamindex(db, "Year");
+    EXPECT_EQ(isamfindmark(db, title), -1);
+    EXPECT_EQ(isamerror, 9);
+    for (const char* t : {"a", "b", "c"})
+        add(Fields{t, "", "", ""});
+    ASSERT_EQ(isamfind(db, title, Fields{"b"}), 2);
+    ASSERT_EQ(isammark(db, title), 1);
+    ASSERT_EQ(isamlast(db, title), 1);
+    EXPECT_EQ(isamfindmark(db, title), 1);
+    EXPECT_EQ(readrecord(db, title, 4).at(0), "b");
+    // a mark set after the end of Year gives the end again
+    ASSERT_EQ(isamlast(db, year), 1);
+    ASSERT_EQ(isamnext(db, year), -3);
+    ASSERT_EQ(isammark(db, year), 1);
+    EXPECT_EQ(isamfindmark(db, year), -3);
+}
+
+TEST_F(IsamIndexes, FindRecFindsTheRecordAmongEqualKeys) {
+    ASSERT_EQ(isamaddindex(db, "Artist", Fields{"Artist"}), 1);
+    IsamIndex* artist = isamindex(db, "Artist");
+    add(Fields{"one", "Abba", "74", ""});
+    add(Fields{"two", "abba", "76", ""});
+    add(Fields{"three", "Blur", "94", ""});
+    EXPECT_EQ(isamfindrec(db, artist, Fields{"TWO", "ABBA", "76", ""}), 2);
+    EXPECT_EQ(readrecord(db, artist, 4).at(0), "two");
+    EXPECT_EQ(isamfindrec(db, artist, Fields{"two", "abba", "77", ""}), 3);
+    EXPECT_EQ(isamfindrec(db, artist, Fields{"x", "Cure", "", ""}), 3);
+    EXPECT_EQ(isamfindrec(db, phys, Fields{"x", "Cure", "", ""}), -1);
+    EXPECT_EQ(isamerror, 6);
+}
+
+TEST_F(IsamIndexes, ChangesThroughOneIndexKeepTheOthersInStep) {
+    ASSERT_EQ(isamaddindex(db, "Title", Fields{"Title"}), 1);
+    ASSERT_EQ(isamaddindex(db, "Year", Fields{"Year", "Title"}), 1);
+    IsamIndex* title = isamindex(db, "Title");
+    IsamIndex* year = isamindex(db, "Year");
+    add(Fields{"b", "", "80", ""});
+    ASSERT_EQ(isamadd(db, title, Fields{"a", "", "90", ""}), 1);
+    EXPECT_EQ(readrecord(db, title, 4).at(0), "a"); // positioned on the new record
+    ASSERT_EQ(isamrewrite(db, title, Fields{"c", "", "70", ""}), 1);
+    EXPECT_EQ(titles(title), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(titles(year), (std::vector<std::string>{"c", "b"}));
+    ASSERT_EQ(isamfind(db, year, Fields{"80"}), 3);
+    ASSERT_EQ(isamdelete(db, year), 1);
+    EXPECT_EQ(isamdelete(db, year), -1); // after the last: no current record
+    EXPECT_EQ(isamerror, 4);
+    EXPECT_EQ(titles(title), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(isamcheck(db), "");
+}
+
+TEST_F(IsamIndexes, KeyLimits) {
+    ASSERT_EQ(isamaddindex(db, "TA", Fields{"Title", "Artist"}), 1);
+    IsamIndex* ta = isamindex(db, "TA");
+    // 1 + 300 + 1 + 300 + 1 bytes do not fit the 512-byte key buffer: nothing is stored
+    EXPECT_EQ(isamadd(db, nullptr, Fields{std::string(300, 't'), std::string(300, 'a'), "", ""}),
+              -1);
+    EXPECT_EQ(isamerror, 11);
+    EXPECT_EQ(isamfirst(db, phys), -3);
+    EXPECT_EQ(isamfind(db, ta, Fields{std::string(300, 't'), std::string(300, 'a')}), -1);
+    EXPECT_EQ(isamerror, 11);
+    // 500 bytes fit the buffer but not a tree node
+    EXPECT_EQ(isamadd(db, nullptr, Fields{std::string(400, 't'), std::string(96, 'a'), "", ""}),
+              -1);
+    EXPECT_EQ(isamerror, 9);
+    // a key just inside the tree's limit is kept
+    add(Fields{std::string(400, 't'), std::string(80, 'a'), "", ""});
+    ASSERT_EQ(isamfirst(db, ta), 1);
+}
+
+TEST_F(IsamIndexes, IndexNumbersRunOutAt253) {
+    for (int i = 1; i <= 253; ++i)
+        ASSERT_EQ(isamaddindex(db, ("I" + std::to_string(i)).c_str(), Fields{"Title"}), 1) << i;
+    EXPECT_EQ(isamaddindex(db, "One too many", Fields{"Title"}), -1);
+    EXPECT_EQ(isamerror, 13);
+    add(Fields{"t", "", "", ""});
+    EXPECT_EQ(isamfirst(db, isamindex(db, "I253")), 1);
+    EXPECT_EQ(isamcheck(db), "");
+}
+
+TEST_F(IsamIndexes, NewIndexFileKeepsOnlyThePhysicalIndexAndForgetsFreeSpace) {
+    ASSERT_EQ(isamaddindex(db, "Title", Fields{"Title"}), 1);
+    add(Fields{"aaaa", "", "", ""});
+    add(Fields{"bbbb", "", "", ""});
+    ASSERT_EQ(isamfirst(db, phys), 1);
+    ASSERT_EQ(isamdelete(db, phys), 1);
+    EXPECT_EQ(isamnewindexfile(db, 512, 0), -1);
+    EXPECT_EQ(isamerror, 21);
+    EXPECT_NE(isamindex(db, "Title"), nullptr); // a refused rebuild changes nothing
+    ASSERT_EQ(isamnewindexfile(db, 512, 1), 1);
+    EXPECT_EQ(isamindex(db, "Title"), nullptr);
+    EXPECT_EQ(isamerror, 8);
+    phys = isamindex(db, "Physical Index");
+    ASSERT_NE(phys, nullptr);
+    const auto before = std::filesystem::file_size(path("ALBUMS.TRX"));
+    add(Fields{"cccc", "", "", ""}); // the freed slot is not known any more
+    EXPECT_GT(std::filesystem::file_size(path("ALBUMS.TRX")), before);
+    EXPECT_EQ(isamcheck(db, false), "");
+    EXPECT_NE(isamcheck(db, true), "");
+    ASSERT_EQ(isamaddindex(db, "Title", Fields{"Title"}), 1);
+    EXPECT_EQ(titles(isamindex(db, "Title")), (std::vector<std::string>{"bbbb", "cccc"}));
+    EXPECT_EQ(isamnewindexfile(db, 1024, 1), -1);
+    EXPECT_EQ(isamerror, 20);
+    EXPECT_NE(isamindex(db, "Title"), nullptr);
+}
+
+TEST_F(IsamIndexes, HandlesAreChecked) {
+    ASSERT_EQ(isamaddindex(db, "Title", Fields{"Title"}), 1);
+    IsamIndex* title = isamindex(db, "Title");
+    IsamDb* other = isamcreate("OTHER", 512, Fields{"Title"});
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(isamfirst(other, title), -1);
+    EXPECT_EQ(isamerror, 2);
+    EXPECT_EQ(isamfirst(reinterpret_cast<IsamDb*>(title), title), -1);
+    EXPECT_EQ(isamerror, 1);
+    EXPECT_EQ(isamadd(other, title, Fields{"x"}), -1);
+    EXPECT_EQ(isamerror, 2);
+}
+
+} // namespace

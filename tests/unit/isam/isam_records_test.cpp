@@ -1,0 +1,376 @@
+#include "albumschema.h"
+#include "isamfixture.h"
+
+#include "engine/cbt/cbt.h"
+#include "platform/fileio.h"
+
+namespace {
+
+using isamtest::Fields;
+using isamtest::slotword;
+
+// Whole database files in a fresh working directory.
+class IsamFiles : public isamtest::IsamTest {};
+
+// A database of one field, so a record of n bytes is a value of n - 1 characters.
+class Slots : public isamtest::IsamTest {
+  protected:
+    void SetUp() override {
+        IsamTest::SetUp();
+        fresh();
+    }
+    // Starts again with an empty database.
+    void fresh() {
+        if (db) {
+            ASSERT_EQ(isamclose(db), 1);
+            ASSERT_EQ(isamerase("DATA"), 1);
+        }
+        db = isamcreate("DATA", 512, Fields{"Data"});
+        ASSERT_NE(db, nullptr) << isamerrstr(isamerror);
+        phys = isamindex(db, "Physical Index");
+        ASSERT_NE(phys, nullptr);
+    }
+    void add(int bytes) { ASSERT_EQ(isamadd(db, phys, Fields{std::string(bytes - 1, 'a')}), 1); }
+    // Deletes the k-th record in file order (0-based).
+    void remove(int k) {
+        ASSERT_EQ(isamfirst(db, phys), 1);
+        for (int i = 0; i < k; ++i)
+            ASSERT_EQ(isamnext(db, phys), 1);
+        ASSERT_EQ(isamdelete(db, phys), 1) << isamerrstr(isamerror);
+    }
+    int word(long pos) {
+        isamflush(db);
+        return slotword(path("DATA.TRX"), pos);
+    }
+    void check() { EXPECT_EQ(isamcheck(db), ""); }
+
+    static constexpr long first = 9; // 4 + "Data\0"
+    IsamDb* db = nullptr;
+    IsamIndex* phys = nullptr;
+};
+
+TEST_F(IsamFiles, CreateAndCloseLeavesHeaderAndTwoBlockIndexFile) {
+    IsamDb* db = isamcreate("ALBUMS", 512, Fields{"Title", "Artist"});
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(isamclose(db), 1);
+    EXPECT_EQ(isamtest::readbytes(path("ALBUMS.TRX")),
+              std::string("\x0d\x00\x02\x00Title\0Artist\0", 17));
+    EXPECT_EQ(isamtest::readbytes(path("ALBUMS.IDX")).size(), 1024u);
+    db = isamopen("albums");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(isamerror, 0);
+    EXPECT_EQ(isamfieldcount(db), 2);
+    IsamIndex* phys = isamindex(db, "PHYSICAL INDEX");
+    ASSERT_NE(phys, nullptr);
+    EXPECT_STREQ(isamindexname(phys), "Physical Index");
+    EXPECT_EQ(isamfirst(db, phys), -3);
+}
+
+TEST(IsamErrors, TextsByCode) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "No Isam error"},
+        {3, "Database in use; cannot perform operation"},
+        {9, "Error from cbt level"},
+        {12, "Isam index file possibly corrupted"},
+        {15, "Cannot rename data base"},
+        {22, "isaminit already called"},
+        {23, "Unknown isam error number"},
+        {-1, "Unknown isam error number"},
+    };
+    for (auto [code, text] : cases)
+        EXPECT_STREQ(isamerrstr(code), text) << code;
+}
+
+TEST_F(IsamFiles, InitTwiceIsRefusedAndExitStopsTheEngine) {
+    EXPECT_EQ(isaminit(5, 512), 1);
+    EXPECT_EQ(isaminit(5, 512), -1);
+    EXPECT_EQ(isamerror, 22);
+    IsamDb* db = isamcreate("A", 512, Fields{"F"});
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(isamexit(), 1);
+    EXPECT_EQ(cbbufsize(), 0);
+    EXPECT_EQ(isamclose(db), -1); // closed by the exit
+    EXPECT_EQ(isamerror, 1);
+}
+
+TEST_F(Slots, LargestFreeSlotIsReusedWholeOrSplit) {
+    struct Case {
+        int bytes;    // the new record
+        int word;     // its length word
+        int restword; // the word after it (0: none, the next record follows)
+    };
+    const Case cases[] = {{150, 150, -48}, {199, 200, 0}, {198, 200, 0}, {197, 197, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        add(100), add(200), add(100);
+        remove(1);
+        const long middle = first + 102;
+        EXPECT_EQ(word(middle), -200);
+        add(c.bytes);
+        EXPECT_EQ(word(middle), c.word);
+        if (c.restword) {
+            EXPECT_EQ(word(middle + 2 + c.bytes), c.restword);
+        }
+        EXPECT_EQ(word(middle + 202), 100); // the third record has not moved
+        check();
+        fresh();
+    }
+}
+
+TEST_F(Slots, NoFreeSlotBigEnoughAppends) {
+    add(100), add(50), add(100);
+    remove(1);
+    add(60);
+    EXPECT_EQ(word(first + 102), -50);
+    EXPECT_EQ(word(first + 102 + 52 + 102), 60);
+    check();
+}
+
+TEST_F(Slots, AdjacentFreeSlotsMerge) {
+    struct Case {
+        std::vector<int> deletes; // in file order positions of the records left
+        long pos;
+        int size;
+    };
+    // records of 100, 200 and 100 bytes at first, first + 102, first + 304
+    const Case cases[] = {
+        {{0, 0}, first, 302},       // first, then the second (now first): merge below
+        {{1, 0}, first, 302},       // second, then first: merge above
+        {{0, 1, 0}, first, 404},    // first, third, then the middle: all three
+        {{1, 1}, first + 102, 302}, // second then third
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos + c.size);
+        add(100), add(200), add(100);
+        for (int k : c.deletes)
+            remove(k);
+        EXPECT_EQ(word(c.pos), -c.size);
+        check();
+        add(c.size); // the merged slot is the largest and is taken whole
+        EXPECT_EQ(word(c.pos), c.size);
+        check();
+        fresh();
+    }
+}
+
+TEST_F(Slots, MergeNeverPassesTheSlotLimit) {
+    add(20000), add(20000);
+    remove(0);
+    remove(0);
+    EXPECT_EQ(word(first), -20000);
+    EXPECT_EQ(word(first + 20002), -20000);
+    check();
+    EXPECT_EQ(isamfirst(db, phys), -3);
+}
+
+TEST_F(Slots, RecordsOverTheSlotLimitAreRefused) {
+    EXPECT_EQ(isamadd(db, phys, Fields{std::string(32767, 'x')}), -1);
+    EXPECT_EQ(isamerror, 7);
+    EXPECT_EQ(isamfirst(db, phys), -3);
+    add(32767);
+    check();
+}
+
+TEST_F(Slots, RewriteShorterStaysLongerMoves) {
+    add(100), add(100);
+    ASSERT_EQ(isamfirst(db, phys), 1);
+    ASSERT_EQ(isamrewrite(db, phys, Fields{std::string(49, 'b')}), 1);
+    EXPECT_EQ(word(first), 50);
+    EXPECT_EQ(word(first + 52), -48);
+    check();
+    ASSERT_EQ(isamrewrite(db, phys, Fields{std::string(48, 'c')}), 1);
+    EXPECT_EQ(word(first), 50); // one byte shorter still fills the slot
+    ASSERT_EQ(isamrewrite(db, phys, Fields{std::string(299, 'd')}), 1);
+    EXPECT_EQ(word(first), -100); // moved out; the old slot merged with the hole after it
+    EXPECT_EQ(readrecord(db, phys, 1), std::vector<std::string>{std::string(299, 'd')});
+    check();
+}
+
+TEST_F(Slots, ReadCutsAtBufferSize) {
+    ASSERT_EQ(isamclose(db), 1);
+    db = isamcreate("CUT", 512, Fields{"A", "B", "C"});
+    ASSERT_NE(db, nullptr);
+    phys = isamindex(db, "Physical Index");
+    ASSERT_EQ(isamadd(db, phys, Fields{"abc", "defgh", "ij"}), 1);
+    char* f[4] = {};
+    char buf[7];
+    ASSERT_EQ(isamread(db, phys, f, buf, sizeof buf), 1);
+    EXPECT_STREQ(f[0], "abc");
+    EXPECT_STREQ(f[1], "de");
+    EXPECT_EQ(f[2], nullptr);
+    EXPECT_EQ(f[3], nullptr);
+    char big[64];
+    ASSERT_EQ(isamread(db, phys, f, big, sizeof big), 1);
+    EXPECT_STREQ(f[2], "ij");
+    EXPECT_EQ(f[3], nullptr);
+}
+
+TEST_F(Slots, MissingTrailingFieldsAreStoredEmpty) {
+    ASSERT_EQ(isamclose(db), 1);
+    db = isamcreate("SHORT", 512, Fields{"A", "B"});
+    phys = isamindex(db, "Physical Index");
+    ASSERT_EQ(isamadd(db, phys, Fields{"only"}), 1);
+    EXPECT_EQ(readrecord(db, phys, 2), (std::vector<std::string>{"only", ""}));
+    check();
+}
+
+// Files that this engine never writes: every read stays inside the bytes there and fails.
+TEST_F(IsamFiles, DamagedDataFilesAreErrorsNotCrashes) {
+    IsamDb* db = isamcreate("BAD", 512, Fields{"A", "B"});
+    IsamIndex* phys = isamindex(db, "Physical Index");
+    ASSERT_EQ(isamadd(db, phys, Fields{"one", "two"}), 1);
+    ASSERT_EQ(isamclose(db), 1);
+    const std::string good = isamtest::readbytes(path("BAD.TRX"));
+    const long rec = 4 + 4; // "A\0B\0"
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool opens;
+    };
+    std::string runs = good, nozero = good, header = good, shortheader = good.substr(0, 3);
+    runs[rec] = 100;                          // slot longer than the file
+    nozero[rec + 2 + 3] = 'x';                // "one" loses its zero byte
+    nozero[rec + 2 + 7] = 'y';                // and "two" too
+    header[4 + 1] = 'x', header[4 + 3] = 'y'; // names without zero bytes
+    const Case cases[] = {{"slot past end", runs, true},
+                          {"no zero bytes", nozero, true},
+                          {"header without names", header, false},
+                          {"header cut", shortheader, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        isamtest::writebytes(path("BAD.TRX"), c.bytes);
+        db = isamopen("BAD");
+        if (!c.opens) {
+            EXPECT_EQ(db, nullptr);
+            EXPECT_EQ(isamerror, 7);
+            continue;
+        }
+        ASSERT_NE(db, nullptr);
+        phys = isamindex(db, "Physical Index");
+        ASSERT_EQ(isamfirst(db, phys), 1);
+        char* f[3] = {};
+        char buf[512];
+        EXPECT_EQ(isamread(db, phys, f, buf, sizeof buf), -1);
+        EXPECT_EQ(isamerror, 7);
+        EXPECT_EQ(isamdelete(db, phys), -1);
+        EXPECT_NE(isamcheck(db), "");
+        EXPECT_EQ(isamnext(db, phys), -3);
+        EXPECT_EQ(isamclose(db), 1);
+    }
+}
+
+TEST_F(IsamFiles, MissingIndexFileLeavesThePhysicalIndex) {
+    IsamDb* db = isamcreate("NOIDX", 512, Fields{"Artist"});
+    ASSERT_EQ(isamaddindex(db, "Artist", Fields{"Artist"}), 1);
+    for (const char* a : {"b", "a", "c"})
+        ASSERT_EQ(isamadd(db, nullptr, Fields{a}), 1);
+    ASSERT_EQ(isamclose(db), 1);
+    ASSERT_EQ(platform::fileremove(path("NOIDX.IDX").c_str()), 0);
+    db = isamopen("NOIDX");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(isamerror, 12);
+    EXPECT_EQ(isamindex(db, "Artist"), nullptr);
+    EXPECT_EQ(isamerror, 12);
+    IsamIndex* phys = isamindex(db, "Physical Index");
+    ASSERT_NE(phys, nullptr);
+    std::vector<std::string> seen;
+    for (int r = isamfirst(db, phys); r == 1; r = isamnext(db, phys))
+        seen.push_back(readrecord(db, phys, 1).at(0));
+    EXPECT_EQ(seen, (std::vector<std::string>{"b", "a", "c"}));
+}
+
+TEST_F(IsamFiles, EraseAndRenameRefuseOpenDatabases) {
+    IsamDb* db = isamcreate("ONE", 512, Fields{"F"});
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(isamerase("one"), -1);
+    EXPECT_EQ(isamerror, 3);
+    EXPECT_EQ(isamrename("ONE", "TWO"), -1);
+    EXPECT_EQ(isamerror, 3);
+    EXPECT_TRUE(platform::fileexists(path("ONE.TRX").c_str()));
+    EXPECT_EQ(isamcreate("ONE", 512, Fields{"F"}), nullptr);
+    EXPECT_EQ(isamerror, 3);
+    ASSERT_EQ(isamclose(db), 1);
+
+    ASSERT_EQ(isamrename("ONE", "TWO"), 1);
+    EXPECT_FALSE(platform::fileexists(path("ONE.IDX").c_str()));
+    EXPECT_TRUE(platform::fileexists(path("TWO.IDX").c_str()));
+    EXPECT_TRUE(platform::fileexists(path("TWO.TRX").c_str()));
+    ASSERT_EQ(isamerase("TWO"), 1);
+    EXPECT_FALSE(platform::fileexists(path("TWO.TRX").c_str()));
+    EXPECT_EQ(isamerase("TWO"), -1);
+    EXPECT_EQ(isamerror, 10);
+}
+
+TEST_F(IsamFiles, RenameIsUndoneWhenTheIndexFileCannotMove) {
+    ASSERT_EQ(isamclose(isamcreate("ONE", 512, Fields{"F"})), 1);
+    ASSERT_EQ(platform::fileremove(path("ONE.IDX").c_str()), 0);
+    EXPECT_EQ(isamrename("ONE", "TWO"), -1);
+    EXPECT_EQ(isamerror, 15);
+    EXPECT_TRUE(platform::fileexists(path("ONE.TRX").c_str()));
+    EXPECT_FALSE(platform::fileexists(path("TWO.TRX").c_str()));
+}
+
+TEST_F(IsamFiles, RenameNeverReplacesAnotherDatabase) {
+    ASSERT_EQ(isamclose(isamcreate("ONE", 512, Fields{"F"})), 1);
+    ASSERT_EQ(isamclose(isamcreate("TWO", 512, Fields{"G"})), 1);
+    const std::string two = isamtest::readbytes(path("TWO.TRX"));
+    EXPECT_EQ(isamrename("ONE", "TWO"), -1);
+    EXPECT_EQ(isamerror, 15);
+    EXPECT_EQ(isamtest::readbytes(path("TWO.TRX")), two);
+    EXPECT_TRUE(platform::fileexists(path("ONE.TRX").c_str()));
+}
+
+TEST_F(IsamFiles, CreateFailureRemovesItsFiles) {
+    EXPECT_EQ(isamcreate("BIG", 1024, Fields{"F"}), nullptr);
+    EXPECT_EQ(isamerror, 20);
+    EXPECT_FALSE(platform::fileexists(path("BIG.TRX").c_str()));
+    EXPECT_FALSE(platform::fileexists(path("BIG.IDX").c_str()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IsamFiles, FullAlbumRecordIs1937BytesAndReadsBackComplete) {
+    std::vector<std::string> names, full;
+    for (const auto& f : albumschema::fields()) {
+        names.push_back(f.name);
+        full.push_back(
+            std::string(static_cast<size_t>(f.size - 1), f.name == "DateModified" ? '7' : 'w'));
+    }
+    IsamDb* db = isamcreate("ALBUMS", 512, Fields(names));
+    ASSERT_NE(db, nullptr);
+    for (const auto& [name, keys] : albumschema::indexes())
+        ASSERT_EQ(isamaddindex(db, name.c_str(), Fields(keys)), 1);
+    IsamIndex* artist = isamindex(db, "Artist");
+    ASSERT_EQ(isamadd(db, artist, Fields(full)), 1);
+    const long header = static_cast<long>(std::filesystem::file_size(path("ALBUMS.TRX"))) - 1939;
+    EXPECT_EQ(slotword(path("ALBUMS.TRX"), header), 1937);
+    std::vector<char*> f(170);
+    std::vector<char> buf(1938);
+    ASSERT_EQ(isamread(db, artist, f.data(), buf.data(), 1938), 1);
+    for (size_t i = 0; i < 169; ++i)
+        ASSERT_EQ(std::string(f[i] ? f[i] : "(null)"), full[i]) << i;
+    EXPECT_EQ(f[169], nullptr);
+    EXPECT_STREQ(f[161], "7777777777");
+    EXPECT_EQ(isamcheck(db), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IsamFiles, RecordsOfNoFieldsStillTakeASlot) {
+    IsamDb* db = isamcreate("EMPTY", 512, Fields(std::vector<std::string>{}));
+    ASSERT_NE(db, nullptr);
+    IsamIndex* phys = isamindex(db, "Physical Index");
+    ASSERT_EQ(isamadd(db, phys, Fields(std::vector<std::string>{})), 1);
+    ASSERT_EQ(isamadd(db, phys, Fields(std::vector<std::string>{})), 1);
+    int count = 0;
+    for (int r = isamfirst(db, phys); r == 1; r = isamnext(db, phys))
+        ++count;
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(isamcheck(db), "");
+}
+
+} // namespace
