@@ -73,4 +73,5 @@ void appargs(int argc, char** argv) {
         twmouselevel(3);
         twmousecursor(0, 0xFFFF, 0x7700);
     }
+    apphelpsetup();
 }
