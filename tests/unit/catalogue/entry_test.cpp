@@ -5,6 +5,7 @@
 #include "catalogue/entry_internal.h"
 #include "config/factory.h"
 #include "engine/isam/isamcheck.h"
+#include "platform/fileio.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
 #include "toolkit/toolkit.h"
@@ -419,6 +420,42 @@ TEST_F(Entry, HeadingsFollowTheFormatClass) {
     EXPECT_STREQ(base, "ROCK");
     catbasename("SPINFILE", base, sizeof base);
     EXPECT_STREQ(base, "SPINFILE");
+}
+
+int reportedkind = 0;
+void recordreport(int kind) {
+    reportedkind = kind;
+}
+
+TEST_F(Entry, FailedStoreIsReportedAndEndsTheScreen) {
+    reportedkind = 0;
+    catdberror = recordreport;
+    platform::setfilewritehook([](int, int64_t, size_t) -> long { return -1; });
+    type("Rubber Soul");
+    key(KC_F10); // nothing more: the screen must end on its own
+    run();
+    platform::setfilewritehook(nullptr);
+    catdberror = nullptr;
+    EXPECT_EQ(reportedkind, catadderrorkind);
+    EXPECT_STREQ(catrecord.title, "Rubber Soul"); // kept for another try
+    EXPECT_FALSE(con->find("Title:"));
+}
+
+TEST_F(Entry, WithoutTheArtistYearIndexNothingCanBeAdded) {
+    isamexit();
+    std::filesystem::remove("ROCK.TRX");
+    std::filesystem::remove("ROCK.IDX");
+    curdb = isamcreate("ROCK", 512, catfieldnames);
+    ASSERT_NE(curdb, nullptr);
+    shot();
+    key(KC_ENTER); // closes the error window
+    run();
+    ASSERT_EQ(shots.size(), 1u);
+    bool shown = false;
+    for (const std::string& row : shots[0])
+        shown = shown || row.find(isamerrstr(ISAM_UNKNOWNINDEX)) != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(con->find("Title:"));
 }
 
 class Editing : public Entry {
