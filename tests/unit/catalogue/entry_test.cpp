@@ -382,6 +382,25 @@ TEST_F(Entry, FormatListChangesHeadingAndHintAtOnce) {
     EXPECT_EQ(albums[0].category, "");
 }
 
+TEST_F(Entry, FormatTypedByHandCountsOnlyWhenThePageIsDrawnAgain) {
+    toyear();
+    tabs(2);
+    type("o"); // Other: the field is left empty for typing
+    type("cd");
+    shot();
+    key(KC_PGDN);
+    shot();
+    key(KC_F10);
+    key(KC_ALT_Q);
+    run();
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0][5].substr(51, 2), "Cd");
+    EXPECT_EQ(shots[0][7].substr(4, 58),
+              "              Side 1                                Side 2");
+    EXPECT_EQ(shots[1][7].substr(4, 72), std::string(33, ' ') + "Disk 2" + std::string(33, ' '));
+    EXPECT_EQ(shots[1][24].substr(54, 24), "[ PgUp -    Disk 1     ]");
+}
+
 TEST_F(Entry, CategoryListQuickLettersAndOther) {
     // The factory categories give Country & Western the letter o (C went to Classical),
     // which leaves t for Other.
