@@ -2,6 +2,7 @@
 #include "catalogue/album.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -27,7 +28,8 @@ void putnumber(char* buffer, int size, int value) {
     for (int i = 0; i < size - 1; ++i)
         largest = largest * 10 + 9;
     if (value > largest) value = largest;
-    std::snprintf(buffer, static_cast<size_t>(size), "%d", value);
+    char* end = std::to_chars(buffer, buffer + size - 1, value).ptr;
+    *end = '\0';
 }
 
 } // namespace
