@@ -16,7 +16,8 @@ bool buildalbumtables(std::string* message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The catalogue's part in opening the database and the commands of the menu.
+    // The catalogue's part in opening the database. Menu commands of the layers above the
+    // shell go into appcommands as those layers provide them.
     appschema.fieldnames = catfieldnames;
     appschema.buildtables = buildalbumtables;
     appschema.defineindexes = catdefineindexes;

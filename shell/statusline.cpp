@@ -18,7 +18,7 @@ int statuswin[3] = {0, 0, 0};
 // the Rolodex line is gone.
 int coveredwin = 0;
 
-enum Fill { NONE, DATABASE, PORT, FILE };
+enum Fill { NONE, DATABASE, PORT, SAVEFILE };
 
 struct StatusText {
     int depth;
@@ -48,7 +48,7 @@ constexpr StatusText statustexts[] = {
     {STATUS_FIRST, 400, "Locate a Record in \"%s\"", DATABASE, false},
     {STATUS_FIRST, 401, "Locate an Individual Song in \"%s\"", DATABASE, false},
     {STATUS_FIRST, 500, "Print All Records [%s]", PORT, false},
-    {STATUS_FIRST, 501, "Save All Records to \"%s\"", FILE, false},
+    {STATUS_FIRST, 501, "Save All Records to \"%s\"", SAVEFILE, false},
     {STATUS_FIRST, 5002, "Print All Records on 2x4 Rolodex Cards [%s]", PORT, false},
     {STATUS_FIRST, 600, "Rebuild Corrupt or Missing Index for \"%s\"", DATABASE, false},
     {STATUS_FIRST, 601, "Compress \"%s\"", DATABASE, false},
@@ -82,7 +82,7 @@ std::string fillvalue(Fill fill) {
     }
     case PORT:
         return appconfig.printerPort == 0 ? "LPT1" : "LPT2";
-    case FILE:
+    case SAVEFILE:
         return std::string(
             lastcomponent(appconfig.defaultFileName, sizeof appconfig.defaultFileName));
     case NONE:

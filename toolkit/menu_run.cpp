@@ -163,8 +163,9 @@ int mousekey(MenuRecord* m) {
         count = 0;
         twmouserelease(1, &status, &count, &row, &col);
         if (count > 0) return KC_ESC;
-        // Let the console take in mouse events without waiting; a key typed meanwhile is kept
-        // for twgetkey, still as a typed key so that hot keys work in menus too.
+        // Let the console take in mouse events without waiting. A key that slips in
+        // between the check above and this read is handed back to twgetkey as a typed
+        // key, so that its hot key still runs.
         if (int key = con.readkey(0)) {
             twtypekey(key);
             return 0;

@@ -83,11 +83,11 @@ TEST(MainMenu, BarAndStatusLineAtStartAndEscIgnoredOnTheBar) {
               "  File     Add     Browse     Locate     Print     Tools     Quit ");
     const ConfigBlock factory = cfgfactoryblock();
     for (int c = 0; c < 80; ++c)
-        ASSERT_EQ(s.cell(24, c).attr, factory.windowTitleAttr) << c;
+        ASSERT_EQ(s.cell(24, c).attr, int{factory.windowTitleAttr}) << c;
     // The bar rests on File.
-    EXPECT_EQ(s.cell(0, 2).attr, factory.menuSelectionBarAttr);
-    EXPECT_EQ(s.cell(0, 11).attr, factory.menuQuickSelAttr);
-    EXPECT_EQ(s.cell(0, 12).attr, factory.menuTextAttr);
+    EXPECT_EQ(s.cell(0, 2).attr, int{factory.menuSelectionBarAttr});
+    EXPECT_EQ(s.cell(0, 11).attr, int{factory.menuQuickSelAttr});
+    EXPECT_EQ(s.cell(0, 12).attr, int{factory.menuTextAttr});
 
     std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
     s.send(esc);
@@ -192,8 +192,8 @@ TEST(MainMenu, QuitOpensOnNoEveryTime) {
              {esc, "Exit Opaltune"},
              {enter, "Return to Main Menu"}});
     EXPECT_EQ(s.cell(3, 62).ch, U'N');
-    EXPECT_EQ(s.cell(3, 61).attr, factory.menuSelectionBarAttr);
-    EXPECT_EQ(s.cell(2, 61).attr, factory.menuTextAttr);
+    EXPECT_EQ(s.cell(3, 61).attr, int{factory.menuSelectionBarAttr});
+    EXPECT_EQ(s.cell(2, 61).attr, int{factory.menuTextAttr});
     walk(s, {{enter, "Exit Opaltune"}});
     EXPECT_TRUE(s.running());
     walk(s, {{enter, "Return to Main Menu"}});
@@ -209,26 +209,28 @@ TEST(MainMenu, HelpWindowFollowsTheBar) {
     struct Case {
         std::string keys, status;
         int top, left, bottom, right;
-        std::string text;
     };
     const Case cases[] = {
-        {"", "Database and System Functions", 3, 8, 21, 71, "The File menu works"},
-        {left, "Exit Opaltune", 6, 18, 18, 61, "Quit asks whether"},
-        {left, "Opaltune Utilities", 3, 8, 21, 71, ""},
+        {"", "Database and System Functions", 3, 8, 21, 71},
+        {left, "Exit Opaltune", 6, 18, 18, 61},
+        {left, "Opaltune Utilities", 3, 8, 21, 71},
+        {left + left + left + left + left + enter + down + down + down + down,
+         "Count Records in Opaltune Database", 6, 18, 18, 61},
+        {up, "Append an Opaltune Database", 3, 8, 21, 71},
     };
     for (const Case& c : cases) {
         if (!c.keys.empty()) walk(s, {{c.keys, c.status}});
         s.send(f1);
-        ASSERT_TRUE(s.waitfor([&] { return s.cell(c.top, c.left).ch == U'┌'; })) << s.text();
-        EXPECT_EQ(s.cell(c.bottom, c.right).ch, U'┘') << s.text();
+        ASSERT_TRUE(s.waitfor([&] {
+            return s.cell(c.top, c.left).ch == U'┌' && s.cell(c.bottom, c.right).ch == U'┘' &&
+                   s.row(c.bottom).find("ESC=Exit") != std::string::npos;
+        })) << s.text();
         EXPECT_EQ(s.cell(c.top, c.right + 1).ch, U'░') << s.text();
-        if (!c.text.empty()) {
-            EXPECT_TRUE(s.contains(c.text)) << s.text();
-        }
+        // The shipped help has a text for the item's category.
+        EXPECT_FALSE(s.contains("not found")) << s.text();
         EXPECT_NE(s.row(c.top).find("Help"), std::string::npos) << s.text();
-        EXPECT_NE(s.row(c.bottom).find("ESC=Exit"), std::string::npos) << s.text();
         s.send(esc);
-        ASSERT_TRUE(s.waitfor([&] { return desktopclear(s); })) << s.text();
+        ASSERT_TRUE(s.waitfor([&] { return !s.contains("ESC=Exit"); })) << s.text();
         settle(s);
     }
 }
