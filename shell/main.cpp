@@ -1,6 +1,8 @@
 // spinfile: the music album catalogue.
 #include "catalogue/album.h"
+#include "catalogue/entry.h"
 #include "shell/app.h"
+#include "shell/dberrors.h"
 #include "shell/mainmenu.h"
 #include "shell/opendb.h"
 
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     appschema.fieldnames = catfieldnames;
     appschema.buildtables = buildalbumtables;
     appschema.defineindexes = catdefineindexes;
+    catdberror = appdberror;
+    appcommands.catentry = catentry;
 
     appstartup();
     appargs(argc, argv);

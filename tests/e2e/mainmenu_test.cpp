@@ -248,11 +248,14 @@ TEST(MainMenu, AboutItemShowsTheSystemInformation) {
     EXPECT_TRUE(desktopclear(s)) << s.text();
 }
 
-TEST(MainMenu, AddWithoutItsFormKeepsTheBarOnAdd) {
+TEST(MainMenu, AddRunsTheEntryFormAndTheBarStaysOnAdd) {
     e2e::Session s;
     startmenu(s);
-    walk(s, {{right, "Add Records to \"SPINFILE\""}, {enter, "Add Records to \"SPINFILE\""}});
-    EXPECT_TRUE(s.running());
+    walk(s, {{right, "Add Records to \"SPINFILE\""}});
+    s.send(enter);
+    ASSERT_TRUE(s.waitfortext("[ Alt-Q to Quit ]")) << s.text();
+    s.send(alt('q'));
+    ASSERT_TRUE(statusis(s, "Add Records to \"SPINFILE\"")) << s.text();
     walk(s, {{right, "Browse Records in \"SPINFILE\""}});
 }
 
