@@ -5,6 +5,8 @@
 
 #include "config/configblock.h"
 
+struct IsamDb;
+
 #include <csignal>
 
 // The program's settings: its own copy of the configuration block, carried in the
@@ -16,6 +18,7 @@ extern int breakexit; // while non-zero, appidle turns a pending break into the 
 extern int clockon;   // while non-zero, appidle keeps the clock up to date
 extern int diskerror; // set by appcriterr for drive errors
 extern int aboutshown;
+extern IsamDb* curdb; // the open album database
 
 // Exit codes.
 enum {
@@ -39,6 +42,20 @@ void appargs(int argc, char** argv);
 void appbreak();
 // The keyboard idle hook: the clock, and a pending break request.
 void appidle();
-// The desktop under the menu bar: drawn, then run until the program ends.
+// The critical-error handler: the line for a DOS error code (low byte used) and device
+// information word (low byte the drive, 0 for A:) shown in the error window; drive errors
+// set diskerror. Always answers "fail" (3): the failing call reports the error itself.
+int appcriterr(int code, int devinfo);
+// The database name completed and the database opened, or created with its indexes.
+void appopendb();
+// The desktop under the menu bar: a frameless window over the whole screen.
 void appdrawdesktop();
-void appdesktop();
+// A shadow on the active window; a refusal is fatal exit 1.
+void appshadow();
+// Hide the mouse pointer, remembering where it was, and show it there again.
+void apphidemouse();
+void appshowmouse();
+// Runs each time the help window opens: shadow, title, Esc closes it, Alt-X asks to exit.
+void apphelpopen();
+// The help file beside the executable, attached on F1, and the normal help window.
+void apphelpsetup();

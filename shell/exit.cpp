@@ -4,6 +4,7 @@
 #include "shell/fatalmsg.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
+#include "toolkit/windows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,7 @@ void writeerr(const std::string& text) {
 void appfatal(int code) {
     AppFatalTexts texts;
     texts.usagenote = appusagenote;
+    texts.toolkit = twerrmsg();
     switch (code) {
     case EXIT_USAGE:
         restoreuserscreen();

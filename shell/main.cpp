@@ -1,9 +1,10 @@
 // spinfile: the music album catalogue.
 #include "shell/app.h"
+#include "shell/mainmenu.h"
 
 int main(int argc, char** argv) {
     appstartup();
     appargs(argc, argv);
-    appdesktop();
+    appmainmenu();
     return 0;
 }

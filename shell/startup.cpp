@@ -3,6 +3,7 @@
 #include "shell/app.h"
 #include "shell/appstate.h"
 #include "shell/args.h"
+#include "shell/prompts.h"
 #include "shell/video.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
@@ -36,9 +37,7 @@ void appstartup() {
     platform::TerminalConsole::setbreakhandler(appbreak);
     platform::TerminalConsole::setterminatehook(appexit);
 
-    // Alt-X ends the program; the exit question and the other hot keys (OS shell, About)
-    // come with the message boxes.
-    twhotkey(KC_ALT_X, appexit, 0);
+    twhotkey(KC_ALT_X, appexitconfirm, 0);
 
     terminal = platform::TerminalConsole::open();
     if (!terminal) {
@@ -74,4 +73,5 @@ void appargs(int argc, char** argv) {
         twmouselevel(3);
         twmousecursor(0, 0xFFFF, 0x7700);
     }
+    apphelpsetup();
 }

@@ -23,6 +23,10 @@ struct PushedKey {
 PushedKey* queueHead = nullptr;
 PushedKey* queueTail = nullptr;
 
+// A key a reader of its own took from the keyboard and handed back: still a typed key,
+// so hot keys apply to it, unlike pushed keys.
+int typedahead = 0;
+
 HotKeyEntry* hotkeys = nullptr;
 TwMenuKeyHooks menuHooks;
 
@@ -111,6 +115,12 @@ int twpushkeys(const char* s) {
     return 0;
 }
 
+int twtypekey(int key) {
+    if (typedahead) return 1;
+    typedahead = key & 0xFFFF;
+    return 0;
+}
+
 void twflushkeys() {
     int key = 0;
     while (poppushed(&key)) {
@@ -174,13 +184,17 @@ int twgetkey() {
         return key; // pushed keys never trigger hot keys
     }
     platform::Console& con = platform::console();
-    if ((twmousemode & 1) && !con.keywaiting()) {
+    if ((twmousemode & 1) && !typedahead && !con.keywaiting()) {
         twmouseto(12, 40);
         twmouseclear();
     }
     for (;;) {
         bool pushed = false;
-        if ((twmousemode & 1) && !con.keywaiting()) {
+        if (typedahead) {
+            key = typedahead;
+            typedahead = 0;
+            twkeysource = KEYSOURCE_KEYBOARD;
+        } else if ((twmousemode & 1) && !con.keywaiting()) {
             twkeysource = KEYSOURCE_MOUSE;
             key = mousekey(&pushed);
         } else if (poppushed(&key)) {
@@ -227,6 +241,6 @@ int twwaitkey() {
 int twkeyready() {
     if (twidlehook) twidlehook();
     platform::Console& con = platform::console();
-    if (queueHead || con.keywaiting()) return 1;
+    if (queueHead || typedahead || con.keywaiting()) return 1;
     return twmousemode != 0 && con.mouse().buttons != 0 ? 1 : 0;
 }

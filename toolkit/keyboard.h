@@ -82,6 +82,9 @@ int twkeyready();
 int twpushkey(int key);        // 0 ok, 1 no memory (queue unchanged)
 int twpushkeys(const char* s); // each character with its scan code; 1 at the first failure
 void twflushkeys();
+// Hands back a key a reader of its own took from the keyboard (the menus' mouse loop), so
+// that the next twgetkey treats it as typed and its hot keys run. 0 ok, 1 when one waits.
+int twtypekey(int key);
 
 // --- Hot keys -----------------------------------------------------------------------
 

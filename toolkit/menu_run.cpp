@@ -161,9 +161,10 @@ int mousekey(MenuRecord* m) {
         count = 0;
         twmouserelease(1, &status, &count, &row, &col);
         if (count > 0) return KC_ESC;
-        // Let the console take in mouse events; a key typed meanwhile is kept for twgetkey.
+        // Let the console take in mouse events; a key typed meanwhile is kept for twgetkey,
+        // still as a typed key so that hot keys work in menus too.
         if (int key = con.readkey(50)) {
-            twpushkey(key);
+            twtypekey(key);
             return 0;
         }
     }

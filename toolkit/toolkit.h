@@ -2,7 +2,9 @@
 #pragma once
 
 #include "toolkit/forms.h"
+#include "toolkit/help.h"
 #include "toolkit/keyboard.h"
+#include "toolkit/picklist.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
 #include "toolkit/menus.h"

@@ -59,6 +59,13 @@ void expectuserscreenback(const e2e::Session& s) {
     EXPECT_FALSE(s.contains("░"));
 }
 
+// Alt-X, then Yes to the exit question.
+void quit(e2e::Session& s) {
+    s.send(e2e::keys::altx);
+    ASSERT_TRUE(s.waitfortext("Exit Opaltune? N")) << s.text();
+    s.send("y");
+}
+
 TEST(Spinfile, BadSwitchPrintsUsageAndGivesTheScreenBack) {
     e2e::Session s;
     ASSERT_TRUE(s.start(spinfile, {"/x"}, withuserscreen()));
@@ -87,7 +94,7 @@ TEST(Spinfile, DesktopInFactoryColoursAndAltXEnds) {
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
     EXPECT_TRUE(s.altscreen());
     expectdesktop(s, "░", 0x1B, 0x0B);
-    s.send(e2e::keys::altx);
+    quit(s);
     EXPECT_EQ(s.waitexit(), 0);
     EXPECT_EQ(s.errors(), "");
     expectuserscreenback(s);
@@ -109,7 +116,7 @@ TEST(Spinfile, ColourSwitches) {
         ASSERT_TRUE(s.start(spinfile, c.args));
         ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
         expectdesktop(s, "░", c.fill, c.clock);
-        s.send(e2e::keys::altx);
+        quit(s);
         EXPECT_EQ(s.waitexit(), 0) << ::testing::PrintToString(c.args);
     }
 }
@@ -131,7 +138,7 @@ TEST(Spinfile, PatchedCopyStartsWithThePatchedSettings) {
     ASSERT_TRUE(s.start(copy, {}));
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "█"); })) << s.text();
     expectdesktop(s, "█", 0x2E, 0x0B);
-    s.send(e2e::keys::altx);
+    quit(s);
     EXPECT_EQ(s.waitexit(), 0);
 }
 
@@ -162,16 +169,55 @@ TEST(Spinfile, HangupAndTerminateTakeTheNormalExit) {
     }
 }
 
-TEST(Spinfile, CtrlCDoesNotEndTheProgram) {
+// The exit question in the middle of the screen, white on red with the default No in blue.
+void expectexitquestion(const e2e::Session& s) {
+    const int col = 30;
+    EXPECT_EQ(s.cell(11, col).ch, U'┌');
+    EXPECT_EQ(s.cell(11, col).attr, 0x4F);
+    EXPECT_EQ(s.cell(12, col + 2).ch, U'E');
+    EXPECT_EQ(s.cell(12, col + 2).attr, 0x4F);
+    EXPECT_EQ(s.cell(12, col + 17).ch, U'N');
+    EXPECT_EQ(s.cell(12, col + 17).attr, 0x41);
+    EXPECT_EQ(s.cell(13, col + 19).ch, U'┘');
+}
+
+TEST(Spinfile, ExitQuestionNoLeavesEverythingAsItWas) {
+    // Asked by Alt-X and by Ctrl-C alike.
+    for (const std::string& key : {e2e::keys::altx, e2e::keys::ctrlc}) {
+        e2e::Session s;
+        ASSERT_TRUE(s.start(spinfile, {}));
+        ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+        std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
+        s.send(key);
+        ASSERT_TRUE(s.waitfortext("Exit Opaltune? N")) << s.text();
+        expectexitquestion(s);
+        // Esc and other letters do nothing; Enter takes the default, No.
+        s.send(e2e::keys::esc);
+        s.send("q");
+        EXPECT_FALSE(s.waitfor([&] { return !s.contains("Exit Opaltune? N"); },
+                               std::chrono::milliseconds(300)));
+        s.send(e2e::keys::enter);
+        ASSERT_TRUE(s.waitfor([&] { return !s.contains("Exit Opaltune?"); })) << s.text();
+        EXPECT_TRUE(s.running());
+        EXPECT_TRUE(e2e::samescreen(before, e2e::snapshot(s))) << s.text();
+        // Still working: the question comes again and Yes ends the program.
+        s.send(key);
+        ASSERT_TRUE(s.waitfortext("Exit Opaltune? N")) << s.text();
+        s.send("Y");
+        EXPECT_EQ(s.waitexit(), 0);
+    }
+}
+
+TEST(Spinfile, YesGivesTheUserScreenBack) {
     e2e::Session s;
-    ASSERT_TRUE(s.start(spinfile, {}));
+    ASSERT_TRUE(s.start(spinfile, {}, withuserscreen()));
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
-    std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
     s.send(e2e::keys::ctrlc);
-    EXPECT_FALSE(s.waitfor([&] { return !s.running(); }, std::chrono::milliseconds(500)));
-    EXPECT_TRUE(e2e::samescreen(before, e2e::snapshot(s))) << s.text();
-    s.send(e2e::keys::altx);
+    ASSERT_TRUE(s.waitfortext("Exit Opaltune? N")) << s.text();
+    s.send("y");
     EXPECT_EQ(s.waitexit(), 0);
+    EXPECT_EQ(s.errors(), "");
+    expectuserscreenback(s);
 }
 
 } // namespace

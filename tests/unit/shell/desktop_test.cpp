@@ -3,6 +3,7 @@
 #include "platform/headless_console.h"
 #include "shell/app.h"
 #include "toolkit/screen.h"
+#include "toolkit/windows.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -45,9 +46,10 @@ TEST_F(Desktop, FillsRowsOneToTwentyThreeWithTheFillCharacter) {
         EXPECT_EQ(console.row(r), std::string(80, '\xB1')) << r;
         EXPECT_EQ(console.attrs(r), std::string(80, '\x2E')) << r;
     }
+    // The menu bar and the status line cover rows 0 and 24; under them the window is blank.
     EXPECT_EQ(console.row(0), std::string(80, ' '));
-    EXPECT_EQ(console.attrs(0), std::string(80, '\x1F'));
     EXPECT_EQ(console.row(24), std::string(80, ' '));
+    twcloseall();
 }
 
 TEST_F(Desktop, ClockAtColumn72WithOneBlankAfterIt) {
