@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-IsamDb* curdb = nullptr;
 IsamIndex* curindex = nullptr;
 void (*catdberror)(int kind) = nullptr;
 

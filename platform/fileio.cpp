@@ -10,6 +10,39 @@ namespace platform {
 
 namespace {
 FileWriteHook writeHook = nullptr;
+CriticalErrorHandler criticalHandler = nullptr;
+bool inHandler = false; // the handler's own screen work must not call it again
+
+constexpr int driveC = 2;
+
+// Passes a failed call's errno to the critical-error handler when it is a disk error;
+// returns -1 with errno kept, for the caller to return.
+int critical(bool writing) {
+    int err = errno;
+    int code = -1;
+    switch (err) {
+    case EROFS:
+        code = 0;
+        break;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+        code = 2;
+        break;
+    case EIO:
+        code = writing ? 10 : 11;
+        break;
+    default:
+        break;
+    }
+    if (code >= 0 && criticalHandler && !inHandler) {
+        inHandler = true;
+        criticalHandler(code, driveC);
+        inHandler = false;
+    }
+    errno = err;
+    return -1;
+}
 
 int openflags(FileMode mode) {
     return (mode == FileMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
@@ -17,15 +50,18 @@ int openflags(FileMode mode) {
 } // namespace
 
 int fileopen(const char* path, FileMode mode) {
-    return ::open(path, openflags(mode));
+    int fd = ::open(path, openflags(mode));
+    return fd >= 0 ? fd : critical(mode == FileMode::ReadWrite);
 }
 
 int filecreate(const char* path) {
-    return ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd >= 0 ? fd : critical(true);
 }
 
 int filecreatenew(const char* path) {
-    return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0 ? fd : critical(true);
 }
 
 int fileclose(int handle) {
@@ -38,7 +74,7 @@ long fileread(int handle, int64_t offset, void* buf, size_t n) {
         ssize_t got = ::pread(handle, static_cast<char*>(buf) + done, n - done, offset + done);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return -1;
+            return critical(false);
         }
         if (got == 0) break;
         done += static_cast<size_t>(got);
@@ -52,10 +88,10 @@ long filewrite(int handle, int64_t offset, const void* buf, size_t n) {
         if (forced != fileWriteGoesThrough) {
             if (forced < 0) {
                 errno = EIO;
-                return -1;
+                return critical(true);
             }
             size_t part = static_cast<size_t>(forced) < n ? static_cast<size_t>(forced) : n;
-            if (part > 0 && ::pwrite(handle, buf, part, offset) < 0) return -1;
+            if (part > 0 && ::pwrite(handle, buf, part, offset) < 0) return critical(true);
             return static_cast<long>(part);
         }
     }
@@ -65,7 +101,7 @@ long filewrite(int handle, int64_t offset, const void* buf, size_t n) {
             ::pwrite(handle, static_cast<const char*>(buf) + done, n - done, offset + done);
         if (put < 0) {
             if (errno == EINTR) continue;
-            return -1;
+            return critical(true);
         }
         if (put == 0) break;
         done += static_cast<size_t>(put);
@@ -84,15 +120,15 @@ int filetruncate(int handle, int64_t size) {
 }
 
 int filesync(int handle) {
-    return ::fsync(handle) == 0 ? 0 : -1;
+    return ::fsync(handle) == 0 ? 0 : critical(true);
 }
 
 int fileremove(const char* path) {
-    return ::unlink(path) == 0 ? 0 : -1;
+    return ::unlink(path) == 0 ? 0 : critical(true);
 }
 
 int filerename(const char* from, const char* to) {
-    return std::rename(from, to) == 0 ? 0 : -1;
+    return std::rename(from, to) == 0 ? 0 : critical(true);
 }
 
 bool fileexists(const char* path) {
@@ -102,6 +138,10 @@ bool fileexists(const char* path) {
 
 void setfilewritehook(FileWriteHook hook) {
     writeHook = hook;
+}
+
+void setcriticalerrorhandler(CriticalErrorHandler handler) {
+    criticalHandler = handler;
 }
 
 } // namespace platform

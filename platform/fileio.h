@@ -44,4 +44,12 @@ constexpr long fileWriteGoesThrough = -2;
 using FileWriteHook = long (*)(int handle, int64_t offset, size_t n);
 void setfilewritehook(FileWriteHook hook);
 
+// Disk errors that a PC routes through its critical-error handler (a read-only file
+// system, a device that is not ready, an I/O error) go to this handler when one is set,
+// with the nearest PC code (0 write protect, 2 not ready, 10 write fault, 11 read fault)
+// and the device information of drive C:. The call then fails as it would have, errno
+// unchanged; the handler's answer is always taken as "fail".
+using CriticalErrorHandler = int (*)(int code, int devinfo);
+void setcriticalerrorhandler(CriticalErrorHandler handler);
+
 } // namespace platform

@@ -55,4 +55,24 @@ uint64_t freememory() {
     return avail;
 }
 
+uint64_t totalmemorykb() {
+    uint64_t total = 0;
+    if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned long long kb;
+            if (std::sscanf(line, "MemTotal: %llu kB", &kb) == 1) {
+                total = kb;
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    if (total == 0) {
+        long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && size > 0) total = static_cast<uint64_t>(pages) * size / 1024;
+    }
+    return total;
+}
+
 } // namespace platform

@@ -13,5 +13,7 @@ int osminorversion();
 // Bytes of memory the program could still take: the memory the system reports as
 // available, capped by the address-space limit when one is set.
 uint64_t freememory();
+// The machine's memory in KB (1024 bytes), as the system reports it; 0 when unknown.
+uint64_t totalmemorykb();
 
 } // namespace platform

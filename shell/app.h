@@ -13,12 +13,14 @@ struct IsamDb;
 // executable as initialised data. Command-line switches change this copy only.
 extern ConfigBlock appconfig;
 
+// The open album database; nullptr until start-up has opened or created it.
+extern IsamDb* curdb;
+
 extern volatile sig_atomic_t breakflag; // 1 after Ctrl-C; cleared only by appidle
 extern int breakexit; // while non-zero, appidle turns a pending break into the exit question
 extern int clockon;   // while non-zero, appidle keeps the clock up to date
 extern int diskerror; // set by appcriterr for drive errors
 extern int aboutshown;
-extern IsamDb* curdb; // the open album database
 
 // Exit codes.
 enum {
@@ -59,3 +61,16 @@ void appshowmouse();
 void apphelpopen();
 // The help file beside the executable, attached on F1, and the normal help window.
 void apphelpsetup();
+// The OS shell: the command interpreter on the terminal in its normal mode, the
+// database flushed first and the program's screen put back exactly afterwards.
+void appshell();
+// The About box: the title in a window that explodes open and implodes shut.
+void appabout();
+// Opens nested windows growing from the centre to the rectangle with rising tones; the
+// final window's handle, 0 when out of memory.
+int appexplode(int top, int left, int bottom, int right, int boxtype, long attrs);
+// Closes the newest exploded window set with falling tones; 0, or 4 when none is open.
+int appimplode();
+// The system information screen.
+void appsysinfo();
+void appdesktop();

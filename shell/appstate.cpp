@@ -1,6 +1,7 @@
 #include "shell/appstate.h"
 #include "shell/app.h"
 
+IsamDb* curdb = nullptr;
 volatile sig_atomic_t breakflag = 0;
 int breakexit = 1;
 int clockon = 1;

@@ -1,3 +1,5 @@
+#include "engine/cbt/cbt.h"
+#include "engine/isam/isam.h"
 #include "platform/terminal_console.h"
 #include "shell/app.h"
 #include "shell/appstate.h"
@@ -47,21 +49,44 @@ void writeerr(const std::string& text) {
 void appfatal(int code) {
     AppFatalTexts texts;
     texts.usagenote = appusagenote;
-    texts.toolkit = twerrmsg();
+    std::string message;
     switch (code) {
+    case EXIT_WINDOWING:
+        texts.toolkit = twerrmsg();
+        std::fflush(nullptr);
+        isamexit();
+        twcls(savedattr);
+        break;
     case EXIT_USAGE:
         restoreuserscreen();
         break;
     case EXIT_MEMORY:
+        twcloseall();
+        std::fflush(nullptr);
+        isamexit();
+        twcls(savedattr);
+        break;
+    case EXIT_DATABASE:
+        twcloseall();
         std::fflush(nullptr);
         twcls(savedattr);
+        // The texts are taken before the engine is shut down, which resets the codes.
+        texts.isamerror = isamerror;
+        texts.isamtext = isamerrstr(isamerror);
+        texts.cberror = cberrorstr(cberror);
+        texts.cbfunction = cbfunctionstr(cbfunction);
+        texts.cbcontext = cbcontextstr(cbcontext);
+        texts.database = appconfig.defaultDatabase;
+        message = appfatalmessage(code, texts);
+        isamexit();
         break;
     default:
         break;
     }
     if (code >= 1 && code <= 4 && mousepresent) twmousehide();
     twcursoron();
-    leave(code, appfatalmessage(code, texts));
+    if (code != EXIT_DATABASE) message = appfatalmessage(code, texts);
+    leave(code, message);
 }
 
 void appexit() {

@@ -1,3 +1,4 @@
+#include "platform/fileio.h"
 #include "platform/osinfo.h"
 #include "platform/terminal_console.h"
 #include "shell/app.h"
@@ -36,8 +37,12 @@ void appstartup() {
     // next key wait, so nothing in hand is lost.
     platform::TerminalConsole::setbreakhandler(appbreak);
     platform::TerminalConsole::setterminatehook(appexit);
+    // Disk errors are shown in the error window; the failing call then reports them.
+    platform::setcriticalerrorhandler(appcriterr);
 
+    twhotkey(KC_ALT_J, appshell, 0);
     twhotkey(KC_ALT_X, appexitconfirm, 0);
+    twhotkey(KC_SHIFT_F1, appabout, 0);
 
     terminal = platform::TerminalConsole::open();
     if (!terminal) {

@@ -3,8 +3,8 @@
 #include <cctype>
 
 const char apptitle[] = "\n    Opaltune Version 1.1"
-                        "\n    A catalogue of music albums for the text console"
-                        "\n    Free to use, copy and change";
+                        "\n    A music album catalogue"
+                        "\n    Free to use, copy, change";
 
 const char appusage[] = "\n\n\tUsage: [d:][path]SpinFile <[d:][path]database>\n\n"
                         "\t   /c - CGA snow elimination\n"

@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -217,6 +219,75 @@ TEST(Spinfile, YesGivesTheUserScreenBack) {
     s.send("y");
     EXPECT_EQ(s.waitexit(), 0);
     EXPECT_EQ(s.errors(), "");
+    expectuserscreenback(s);
+}
+
+TEST(Spinfile, ShiftF1ShowsTheAboutBox) {
+    e2e::Session s;
+    ASSERT_TRUE(s.start(spinfile, {}));
+    ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+    std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
+    s.send(e2e::keys::shiftf1);
+    ASSERT_TRUE(s.waitfortext("Opaltune Version 1.1")) << s.text();
+    ASSERT_TRUE(s.waitfortext("Free to use, copy, change")) << s.text();
+    EXPECT_EQ(s.row(9).substr(24 * 3, 3), "╓");
+    EXPECT_EQ(s.cell(11, 29).ch, U'O');
+    EXPECT_EQ(s.cell(11, 29).attr, 0x1B);
+    std::vector<e2e::ScreenCell> shown = e2e::snapshot(s);
+    // Shift-F1 again does nothing while the box is up.
+    s.send(e2e::keys::shiftf1);
+    EXPECT_FALSE(s.waitfor([&] { return !e2e::samescreen(shown, e2e::snapshot(s)); },
+                           std::chrono::milliseconds(400)));
+    s.send(e2e::keys::enter);
+    ASSERT_TRUE(s.waitfor([&] { return e2e::samescreen(before, e2e::snapshot(s)); })) << s.text();
+    // And it opens again.
+    s.send(e2e::keys::shiftf1);
+    ASSERT_TRUE(s.waitfortext("Opaltune Version 1.1")) << s.text();
+    s.send(e2e::keys::esc);
+    ASSERT_TRUE(s.waitfor([&] { return e2e::samescreen(before, e2e::snapshot(s)); })) << s.text();
+    quit(s);
+    EXPECT_EQ(s.waitexit(), 0);
+}
+
+TEST(Spinfile, AltJRunsTheShellAndTheScreenComesBack) {
+    e2e::Session s;
+    const std::string script = s.dir() + "/shell.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\necho started > shellran.txt\nread line\necho \"$line\" >> "
+               "shellran.txt\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    e2e::SessionOptions o = withuserscreen();
+    o.env.push_back("COMSPEC=" + script);
+    ASSERT_TRUE(s.start(spinfile, {}, o));
+    ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
+    std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
+    s.send(e2e::keys::alt('j'));
+    // The shell runs on the user's own screen, the terminal in its normal mode: a line
+    // typed there reaches the shell whole.
+    ASSERT_TRUE(s.waitfor([&] { return std::filesystem::exists(s.dir() + "/shellran.txt"); }))
+        << s.text();
+    ASSERT_TRUE(s.waitfor([&] { return !s.altscreen(); })) << s.text();
+    EXPECT_EQ(s.row(0).rfind(usertext, 0), 0u) << s.text();
+    EXPECT_NE(s.errors().find("Type EXIT to return to Opaltune..."), std::string::npos);
+    s.send("bye\r");
+    ASSERT_TRUE(s.waitfor([&] {
+        return s.altscreen() && e2e::samescreen(before, e2e::snapshot(s));
+    })) << s.text();
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            if (r == 0 && c >= 72) continue; // the clock
+            ASSERT_EQ(s.cell(r, c).ch, before[r * 80 + c].ch) << r << "," << c;
+            ASSERT_EQ(s.cell(r, c).attr, before[r * 80 + c].attr) << r << "," << c;
+        }
+    std::ifstream in(s.dir() + "/shellran.txt");
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "started\nbye\n");
+    // The program goes on as before.
+    quit(s);
+    EXPECT_EQ(s.waitexit(), 0);
     expectuserscreenback(s);
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,7 @@ class FileIo : public ::testing::Test {
     }
     void TearDown() override {
         platform::setfilewritehook(nullptr);
+        platform::setcriticalerrorhandler(nullptr);
         platform::fileremove(path.c_str());
         rmdir(dir.c_str());
     }
@@ -72,6 +75,38 @@ TEST_F(FileIo, MissingFilesFailCleanly) {
     EXPECT_EQ(platform::fileopen(missing.c_str(), platform::FileMode::ReadWrite), -1);
     EXPECT_EQ(platform::fileremove(missing.c_str()), -1);
     EXPECT_FALSE(platform::fileexists(missing.c_str()));
+}
+
+std::vector<std::pair<int, int>> criticalcalls;
+int recordcritical(int code, int devinfo) {
+    criticalcalls.emplace_back(code, devinfo);
+    return 3;
+}
+long alwaysfail(int, int64_t, size_t) {
+    return -1;
+}
+
+TEST_F(FileIo, DiskErrorsGoToTheCriticalErrorHandlerAndStillFail) {
+    criticalcalls.clear();
+    platform::setcriticalerrorhandler(recordcritical);
+    int fd = platform::filecreate(path.c_str());
+    ASSERT_GE(fd, 0);
+    // A missing file is the caller's business, not a disk error.
+    std::string missing = dir + "/NOPE.TRX";
+    EXPECT_EQ(platform::fileopen(missing.c_str(), platform::FileMode::ReadOnly), -1);
+    EXPECT_TRUE(criticalcalls.empty());
+    // An I/O error while writing: a write fault on drive C:.
+    platform::setfilewritehook(alwaysfail);
+    EXPECT_EQ(platform::filewrite(fd, 0, "zz", 2), -1);
+    EXPECT_EQ(errno, EIO);
+    ASSERT_EQ(criticalcalls.size(), 1u);
+    EXPECT_EQ(criticalcalls[0], std::make_pair(10, 2));
+    // Without a handler the call fails the same way.
+    platform::setcriticalerrorhandler(nullptr);
+    EXPECT_EQ(platform::filewrite(fd, 0, "zz", 2), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(criticalcalls.size(), 1u);
+    platform::fileclose(fd);
 }
 
 } // namespace
