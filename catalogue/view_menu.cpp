@@ -115,15 +115,23 @@ void outputstatusoff() {
     closestatus(2);
 }
 
-void nothing() {}
+// A hot key inside a menu with the mouse pointer on hands the menu 0 instead of its pass
+// key, which would leave these keys dead whenever a mouse is present; there the letter
+// goes through the pushed-key queue instead. Elsewhere the pass key does the work.
+template <int passkey> void passon() {
+    if (twinmenu && (twmousemode & 2)) twpushkey(passkey);
+}
 
 struct ViewHotKey {
     int key;
     int passkey;
+    TwFunc function;
 };
 constexpr ViewHotKey viewhotkeys[] = {
-    {KC_PGUP, 0x0231},      {KC_PGDN, 0x0332}, {KC_PAD_PLUS, 0x316E}, {KC_SPACE, 0x316E},
-    {KC_PAD_MINUS, 0x1970}, {KC_HOME, 0x2166}, {KC_END, 0x266C},
+    {KC_PGUP, 0x0231, passon<0x0231>},      {KC_PGDN, 0x0332, passon<0x0332>},
+    {KC_PAD_PLUS, 0x316E, passon<0x316E>},  {KC_SPACE, 0x316E, passon<0x316E>},
+    {KC_PAD_MINUS, 0x1970, passon<0x1970>}, {KC_HOME, 0x2166, passon<0x2166>},
+    {KC_END, 0x266C, passon<0x266C>},
 };
 
 void item(int col, const char* text, int qchar, int tag, int flags, TwFunc select, int help,
@@ -197,7 +205,7 @@ void catviewhelpedit() {
 void catviewkeys(int on) {
     for (const ViewHotKey& k : viewhotkeys) {
         if (on)
-            twhotkey(k.key, nothing, k.passkey);
+            twhotkey(k.key, k.function, k.passkey);
         else
             twhotkey(k.key, nullptr, 0);
     }
