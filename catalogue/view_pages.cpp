@@ -41,6 +41,13 @@ const std::string& rule() {
     return text;
 }
 
+// "%*s": text right-aligned in at least width columns, never cut.
+std::string rightaligned(const char* text, size_t width) {
+    std::string out = text;
+    if (out.size() < width) out.insert(0, width - out.size(), ' ');
+    return out;
+}
+
 // "title by artist": each part only when it is there, the blanks between kept.
 void printat(int row, int col, const std::string& text) {
     check(twgoto(row, col));
@@ -58,9 +65,7 @@ bool writesongs(int first, int top) {
         const int row = top + k % 12;
         const int col = k < 12 ? 3 : 41;
         printat(row, col, s.title);
-        char time[16];
-        std::snprintf(time, sizeof time, "%3s:%2s", s.minutes, s.seconds);
-        printat(row, col + 28, time);
+        printat(row, col + 28, rightaligned(s.minutes, 3) + ":" + rightaligned(s.seconds, 2));
     }
     return any;
 }
@@ -107,7 +112,7 @@ std::string catviewdatetext(const char* datemodified) {
     const time_t when = static_cast<time_t>(std::strtol(datemodified, nullptr, 10));
     struct tm local {};
     if (!localtime_r(&when, &local)) return "";
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "%.2d/%.2d/%.2d", local.tm_mon + 1, local.tm_mday,
                   local.tm_year % 100);
     std::string shown = text;
@@ -137,9 +142,9 @@ void catviewpage1() {
             std::string("Recorded in 19") + (r.year[0] ? r.year : "??") + " " +
                 (r.label[0] ? "on" : "") + " " + r.label);
     printat(3, 3, std::string("[") + r.category + " " + r.format + "]");
-    char total[32];
-    std::snprintf(total, sizeof total, "Total Time:%3s:%2s", r.totalminutes, r.totalseconds);
-    printat(3, 58, total);
+    printat(3, 58,
+            "Total Time:" + rightaligned(r.totalminutes, 3) + ":" +
+                rightaligned(r.totalseconds, 2));
 
     writesongs(1, 7);
     for (int song = 25; song <= catsongcount; ++song)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -37,7 +38,9 @@ struct Album {
 };
 
 void put(char* field, size_t size, const std::string& text) {
-    std::snprintf(field, size, "%s", text.c_str());
+    const size_t n = std::min(size - 1, text.size());
+    std::memcpy(field, text.data(), n);
+    field[n] = 0;
 }
 
 // A database named SPINFILE in dir holding albums, made with the catalogue's own calls.
@@ -64,7 +67,11 @@ void makedatabase(const std::string& dir, const std::vector<Album>& albums) {
             put(r.songs[k].seconds, sizeof r.songs[k].seconds, "05");
         }
         cattotals();
-        if (a.date) std::snprintf(r.datemodified, sizeof r.datemodified, "%10ld", a.date);
+        if (a.date) {
+            char date[32];
+            std::snprintf(date, sizeof date, "%10ld", a.date);
+            put(r.datemodified, sizeof r.datemodified, date);
+        }
         ASSERT_EQ(isamadd(db, index, catfields), 1) << isamerrstr(isamerror);
     }
     ASSERT_EQ(isamclose(db), 1);
