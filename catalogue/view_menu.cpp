@@ -115,23 +115,22 @@ void outputstatusoff() {
     closestatus(2);
 }
 
-// A hot key inside a menu with the mouse pointer on hands the menu 0 instead of its pass
-// key, which would leave these keys dead whenever a mouse is present; there the letter
-// goes through the pushed-key queue instead. Elsewhere the pass key does the work.
+// Each key hands its letter on through the pushed-key queue rather than as a pass key:
+// inside a menu with the mouse pointer on, a hot key's pass key is replaced by 0, which
+// would leave these keys dead whenever a mouse is present. A pushed key arrives once
+// either way.
 template <int passkey> void passon() {
-    if (twinmenu && (twmousemode & 2)) twpushkey(passkey);
+    twpushkey(passkey);
 }
 
 struct ViewHotKey {
     int key;
-    int passkey;
-    TwFunc function;
+    TwFunc function; // pushes the letter of the item the key stands for
 };
 constexpr ViewHotKey viewhotkeys[] = {
-    {KC_PGUP, 0x0231, passon<0x0231>},      {KC_PGDN, 0x0332, passon<0x0332>},
-    {KC_PAD_PLUS, 0x316E, passon<0x316E>},  {KC_SPACE, 0x316E, passon<0x316E>},
-    {KC_PAD_MINUS, 0x1970, passon<0x1970>}, {KC_HOME, 0x2166, passon<0x2166>},
-    {KC_END, 0x266C, passon<0x266C>},
+    {KC_PGUP, passon<0x0231>},  {KC_PGDN, passon<0x0332>},      {KC_PAD_PLUS, passon<0x316E>},
+    {KC_SPACE, passon<0x316E>}, {KC_PAD_MINUS, passon<0x1970>}, {KC_HOME, passon<0x2166>},
+    {KC_END, passon<0x266C>},
 };
 
 void item(int col, const char* text, int qchar, int tag, int flags, TwFunc select, int help,
@@ -205,7 +204,7 @@ void catviewhelpedit() {
 void catviewkeys(int on) {
     for (const ViewHotKey& k : viewhotkeys) {
         if (on)
-            twhotkey(k.key, k.function, k.passkey);
+            twhotkey(k.key, k.function, 0);
         else
             twhotkey(k.key, nullptr, 0);
     }

@@ -5,9 +5,9 @@
 
 #include "config/configblock.h"
 
-struct IsamDb;
-
 #include <csignal>
+
+struct IsamDb;
 
 // The program's settings: its own copy of the configuration block, carried in the
 // executable as initialised data. Command-line switches change this copy only.
@@ -48,19 +48,11 @@ void appidle();
 // information word (low byte the drive, 0 for A:) shown in the error window; drive errors
 // set diskerror. Always answers "fail" (3): the failing call reports the error itself.
 int appcriterr(int code, int devinfo);
-// The database name completed and the database opened, or created with its indexes.
-void appopendb();
-// The desktop under the menu bar: a frameless window over the whole screen.
-void appdrawdesktop();
-// A shadow on the active window; a refusal is fatal exit 1.
+// A shadow under the active window; a toolkit error is fatal exit 1.
 void appshadow();
-// Hide the mouse pointer, remembering where it was, and show it there again.
+// The mouse pointer hidden, its cell remembered, and shown there again.
 void apphidemouse();
 void appshowmouse();
-// Runs each time the help window opens: shadow, title, Esc closes it, Alt-X asks to exit.
-void apphelpopen();
-// The help file beside the executable, attached on F1, and the normal help window.
-void apphelpsetup();
 // The OS shell: the command interpreter on the terminal in its normal mode, the
 // database flushed first and the program's screen put back exactly afterwards.
 void appshell();
@@ -73,4 +65,11 @@ int appexplode(int top, int left, int bottom, int right, int boxtype, long attrs
 int appimplode();
 // The system information screen.
 void appsysinfo();
-void appdesktop();
+// The database name completed and the database opened, or created with its indexes.
+void appopendb();
+// The desktop under the menu bar: a frameless window over the whole screen.
+void appdrawdesktop();
+// Runs each time the help window opens: shadow, title, Esc closes it, Alt-X asks to exit.
+void apphelpopen();
+// The help file beside the executable, attached on F1, and the normal help window.
+void apphelpsetup();

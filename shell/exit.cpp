@@ -90,7 +90,12 @@ void appfatal(int code) {
 }
 
 void appexit() {
+    // A database that cannot be closed may have lost data: that is a fatal exit.
+    if (curdb && isamclose(curdb) == -1) appfatal(EXIT_DATABASE);
+    curdb = nullptr;
     std::fflush(nullptr);
+    isamexit();
+    twcloseall();
     twidlehook = nullptr;
     if (mousepresent) twmousehide();
     restoreuserscreen();

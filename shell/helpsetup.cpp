@@ -3,6 +3,7 @@
 #include "platform/programdir.h"
 #include "shell/app.h"
 #include "shell/mainmenu.h"
+#include "shell/prompts.h"
 #include "toolkit/help.h"
 #include "toolkit/windows.h"
 
@@ -30,5 +31,5 @@ void apphelpopen() {
     twtitle("Help", 1, appconfig.helpWindowAttr);
     twbordertext("ESC=Exit", 1, 2, appconfig.helpWindowAttr);
     // The help window suspends the program's hot keys; the exit question stays at hand.
-    twhotkey(KC_ALT_X, appexit, 0);
+    twhotkey(KC_ALT_X, appexitconfirm, 0);
 }

@@ -83,8 +83,8 @@ void filemenu() {
     first(4, "Count", 'o', 104, MENU_CLOSE, c.dbmcount, 14);
     first(5, "Drive", 'D', 105, MENU_CLOSE, c.dbmdrive, 15);
     first(6, "Directory", 'i', 106, MENU_CLOSE, c.dbmdirectory, 16);
-    first(7, "OS shell ", 's', 107, MENU_CLOSEFIRST, nullptr, 17);
-    first(8, "About", 'b', 108, MENU_CLOSEFIRST, nullptr, 18);
+    first(7, "OS shell ", 's', 107, MENU_CLOSEFIRST, appshell, 17);
+    first(8, "About", 'b', 108, MENU_CLOSEFIRST, appsysinfo, 18);
     end(100, 0x28, 13, 1);
 }
 
@@ -93,13 +93,12 @@ void browsemenu() {
         const char* text;
         char qchar;
         int helpcat;
-    } orders[] = {{"Artist", 'A', 5}, {"Title", 'T', 5}, {"Category", 'C', 5}, {"Year", 'Y', 5},
+    } orders[] = {{"Artist", 'A', 5}, {"Title", 'T', 5},  {"Category", 'C', 5}, {"Year", 'Y', 5},
                   {"Label", 'L', 5},  {"Format", 'F', 5}, {"Date", 'D', 19}};
     pulldown(1, 18, 9, 29);
     int row = 0;
     for (const auto& o : orders) {
-        item(row, 0, o.text, o.qchar, 300 + row, MENU_CLOSEFIRST, appcommands.catbrowse,
-             o.helpcat);
+        item(row, 0, o.text, o.qchar, 300 + row, MENU_CLOSEFIRST, appcommands.catbrowse, o.helpcat);
         ++row;
     }
     end(300, 0x28, 12, 1);
@@ -122,8 +121,7 @@ void printmenu() {
     ordermenu(5, 5500);
     item(1, 0, "Summary", 'S', 5001, MENU_CLOSE, nullptr, 7);
     ordermenu(6, 5506);
-    item(2, 0, "Rolodex", 'R', 5002, MENU_CLOSE, nullptr, 7, approlodexstatus,
-         approlodexstatusoff);
+    item(2, 0, "Rolodex", 'R', 5002, MENU_CLOSE, nullptr, 7, approlodexstatus, approlodexstatusoff);
     ordermenu(7, 5512);
     end(5000, 0x28, 12, 1);
     first(1, "File   ", 'F', 501, MENU_CLOSE, nullptr, 7);

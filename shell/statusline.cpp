@@ -102,7 +102,8 @@ void openstatus(int depth) {
     int handle = twopen(24, 0, 24, 79, 5, attrs);
     if (!handle) appfatal(EXIT_WINDOWING);
     statuswin[depth] = handle;
-    std::string text = appstatustext(depth, tag);
+    // A long save-file name from the settings is cut rather than refused by the window.
+    std::string text = appstatustext(depth, tag).substr(0, 80);
     if (twcenter(0, appconfig.windowTitleAttr, text.c_str()) != TW_OK) appfatal(EXIT_WINDOWING);
     const StatusText* s = findtext(depth, tag);
     if (s && s->smallhelp) appsmallhelpwindow();
@@ -138,6 +139,7 @@ void appbarstatus() {
     // The bar starts on File, so the About box greets the user once at start-up.
     if (currenttag() == TAG_FILE && !aboutshown) {
         twhelpcat(1);
+        appabout();
         aboutshown = 1;
     }
 }

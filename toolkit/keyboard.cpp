@@ -171,7 +171,11 @@ void twcallpreserving(TwFunc fn) {
     twgetcursorshape(&start, &end);
     twgetpos(&row, &col);
     void* menu = menuHooks.currentmenu ? menuHooks.currentmenu() : nullptr;
+    // The function reads its own keys outside any menu, even when called from one.
+    int inmenu = twinmenu;
+    twinmenu = 0;
     fn();
+    twinmenu = inmenu;
     if (menuHooks.setcurrentmenu) menuHooks.setcurrentmenu(menu);
     twsetpos(row, col);
     twsetcursorshape(start, end);

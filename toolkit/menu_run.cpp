@@ -206,10 +206,12 @@ bool selectitem(MenuRecord* m, MenuItem* item, bool* pulled, int* result) {
         if (I->submenu) {
             bool pushed = twhelpenter();
             c = runmenu(I->submenu);
+            // Popping the help category sets twerror; the submenu's own result must win.
+            int error = twerror;
             twhelpleave(pushed);
             twcurmenu = m;
-            if (c == -1 && twerror != TW_ESCAPE) {
-                int error = twerror;
+            twerror = error;
+            if (c == -1 && error != TW_ESCAPE) {
                 leave(m, I);
                 *result = finish(m, error, -1);
                 return true;

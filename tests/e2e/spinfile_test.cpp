@@ -50,6 +50,13 @@ void expectdesktop(const e2e::Session& s, const std::string& fill, uint8_t filla
     EXPECT_EQ(s.cell(0, 72).attr, clockattr);
 }
 
+// The About box greets the user once at start-up; a key sends it away.
+bool pastabout(e2e::Session& s) {
+    if (!s.waitfortext("Opaltune Version 1.1")) return false;
+    s.send(e2e::keys::enter);
+    return s.waitfor([&] { return !s.contains("Opaltune Version 1.1"); });
+}
+
 bool desktopshown(const e2e::Session& s, const std::string& fill) {
     return s.row(23) == repeat(fill, 80) && s.row(1) == repeat(fill, 80) &&
            s.row(0).find(':') != std::string::npos;
@@ -93,6 +100,7 @@ TEST(Spinfile, OverlongDatabaseNameIsRefusedWithUsage) {
 TEST(Spinfile, DesktopInFactoryColoursAndAltXEnds) {
     e2e::Session s;
     ASSERT_TRUE(s.start(spinfile, {}, withuserscreen()));
+    ASSERT_TRUE(pastabout(s)) << s.text();
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
     EXPECT_TRUE(s.altscreen());
     expectdesktop(s, "░", 0x1B, 0x0B);
@@ -116,6 +124,7 @@ TEST(Spinfile, ColourSwitches) {
     for (const Case& c : cases) {
         e2e::Session s;
         ASSERT_TRUE(s.start(spinfile, c.args));
+        ASSERT_TRUE(pastabout(s)) << s.text();
         ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
         expectdesktop(s, "░", c.fill, c.clock);
         quit(s);
@@ -138,6 +147,7 @@ TEST(Spinfile, PatchedCopyStartsWithThePatchedSettings) {
     block.windowTextAttr = 0x2E; // yellow on green
     ASSERT_EQ(cfgsave(block, copy.c_str()), 1) << cfgerror;
     ASSERT_TRUE(s.start(copy, {}));
+    ASSERT_TRUE(pastabout(s)) << s.text();
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "█"); })) << s.text();
     expectdesktop(s, "█", 0x2E, 0x0B);
     quit(s);
@@ -153,6 +163,7 @@ TEST(Spinfile, SmallTerminalGetsAClearMessage) {
     EXPECT_FALSE(s.contains("░"));
     // Grown to full size, the terminal shows the desktop after all.
     s.resize(25, 80);
+    ASSERT_TRUE(pastabout(s)) << s.text();
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
     EXPECT_FALSE(s.contains("80x25"));
     s.signal(SIGTERM);
@@ -163,6 +174,7 @@ TEST(Spinfile, HangupAndTerminateTakeTheNormalExit) {
     for (int sig : {SIGHUP, SIGTERM}) {
         e2e::Session s;
         ASSERT_TRUE(s.start(spinfile, {}, withuserscreen()));
+        ASSERT_TRUE(pastabout(s)) << s.text();
         ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
         s.signal(sig);
         EXPECT_EQ(s.waitexit(), 0) << "signal " << sig;
@@ -188,6 +200,7 @@ TEST(Spinfile, ExitQuestionNoLeavesEverythingAsItWas) {
     for (const std::string& key : {e2e::keys::altx, e2e::keys::ctrlc}) {
         e2e::Session s;
         ASSERT_TRUE(s.start(spinfile, {}));
+        ASSERT_TRUE(pastabout(s)) << s.text();
         ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
         std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
         s.send(key);
@@ -213,6 +226,7 @@ TEST(Spinfile, ExitQuestionNoLeavesEverythingAsItWas) {
 TEST(Spinfile, YesGivesTheUserScreenBack) {
     e2e::Session s;
     ASSERT_TRUE(s.start(spinfile, {}, withuserscreen()));
+    ASSERT_TRUE(pastabout(s)) << s.text();
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
     s.send(e2e::keys::ctrlc);
     ASSERT_TRUE(s.waitfortext("Exit Opaltune? N")) << s.text();
@@ -225,6 +239,7 @@ TEST(Spinfile, YesGivesTheUserScreenBack) {
 TEST(Spinfile, ShiftF1ShowsTheAboutBox) {
     e2e::Session s;
     ASSERT_TRUE(s.start(spinfile, {}));
+    ASSERT_TRUE(pastabout(s)) << s.text();
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
     std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
     s.send(e2e::keys::shiftf1);
@@ -261,6 +276,7 @@ TEST(Spinfile, AltJRunsTheShellAndTheScreenComesBack) {
     e2e::SessionOptions o = withuserscreen();
     o.env.push_back("COMSPEC=" + script);
     ASSERT_TRUE(s.start(spinfile, {}, o));
+    ASSERT_TRUE(pastabout(s)) << s.text();
     ASSERT_TRUE(s.waitfor([&] { return desktopshown(s, "░"); })) << s.text();
     std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
     s.send(e2e::keys::alt('j'));

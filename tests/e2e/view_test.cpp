@@ -141,9 +141,14 @@ void sendesc(e2e::Session& s) {
     settle(s);
 }
 
+// The program up with the About box of the start taken away.
 void startmenu(e2e::Session& s) {
     ASSERT_TRUE(s.start(spinfile, {}));
+    ASSERT_TRUE(s.waitfortext("Opaltune Version 1.1")) << s.text();
     ASSERT_TRUE(s.waitfortext("Database and System Functions")) << s.text();
+    settle(s);
+    s.send(enter);
+    ASSERT_TRUE(s.waitfor([&] { return !s.contains("Opaltune Version 1.1"); })) << s.text();
 }
 
 void quit(e2e::Session& s) {
@@ -151,6 +156,7 @@ void quit(e2e::Session& s) {
     ASSERT_TRUE(s.waitfortext("Exit Opaltune? N")) << s.text();
     s.send("y");
     ASSERT_EQ(s.waitexit(), 0);
+    EXPECT_EQ(s.errors(), "") << "nothing on standard error, sanitizer reports included";
 }
 
 // The title of the album on page 1, taken from between its quotes.

@@ -124,7 +124,7 @@ class Entry : public ::testing::Test {
 
     platform::HeadlessScope con;
     std::vector<std::vector<std::string>> shots;
-    std::vector<std::vector<std::string>> attrshots; // rows 1 and 3 of each shot
+    std::vector<std::vector<std::string>> attrshots; // rows 1 and 3 of each shot, as [0] and [1]
     std::filesystem::path dir, old;
 };
 
@@ -153,11 +153,15 @@ TEST_F(Entry, NewPageShowsLabelsBordersAndZeroedTimes) {
     EXPECT_EQ(s[1].substr(1, 20), "\xCD[ Alt-Q to Quit ]\xCD\xCD");
     EXPECT_EQ(s[24].substr(1, 27), "\xCD[ Adding to \"ROCK\" ]\xCD\xCD\xCD\xCD\xCD\xCD");
     EXPECT_EQ(s[24].substr(54, 24), "[ PgDn - Sides 3 and 4 ]");
-    EXPECT_EQ(attrshots[0][1][8], appconfig.inputDescriptionAttr);
-    EXPECT_EQ(attrshots[0][1][15], appconfig.inputFieldAttr); // the title field is active
-    EXPECT_EQ(attrshots[0][1][53], appconfig.inputTextAttr);
-    EXPECT_EQ(attrshots[0][0][3], appconfig.windowTitleAttr);
-    EXPECT_EQ(attrshots[0][0][19], appconfig.windowBorderAttr);
+    // Cells of rows 1 and 3 against settings (copied: the block is packed).
+    auto attr = [&](int row, int col) {
+        return static_cast<unsigned char>(attrshots[0][row][col]);
+    };
+    EXPECT_EQ(attr(1, 8), int{appconfig.inputDescriptionAttr});
+    EXPECT_EQ(attr(1, 15), int{appconfig.inputFieldAttr}); // the title field is active
+    EXPECT_EQ(attr(1, 53), int{appconfig.inputTextAttr});
+    EXPECT_EQ(attr(0, 3), int{appconfig.windowTitleAttr});
+    EXPECT_EQ(attr(0, 19), int{appconfig.windowBorderAttr});
     // Leaving hides the screen again.
     EXPECT_FALSE(con->find("Title:"));
     EXPECT_TRUE(stored().empty());
@@ -376,6 +380,25 @@ TEST_F(Entry, FormatListChangesHeadingAndHintAtOnce) {
     ASSERT_EQ(albums.size(), 1u);
     EXPECT_EQ(albums[0].format, "CD");
     EXPECT_EQ(albums[0].category, "");
+}
+
+TEST_F(Entry, FormatTypedByHandCountsOnlyWhenThePageIsDrawnAgain) {
+    toyear();
+    tabs(2);
+    type("o"); // Other: the field is left empty for typing
+    type("cd");
+    shot();
+    key(KC_PGDN);
+    shot();
+    key(KC_F10);
+    key(KC_ALT_Q);
+    run();
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0][5].substr(51, 2), "Cd");
+    EXPECT_EQ(shots[0][7].substr(4, 58),
+              "              Side 1                                Side 2");
+    EXPECT_EQ(shots[1][7].substr(4, 72), std::string(33, ' ') + "Disk 2" + std::string(33, ' '));
+    EXPECT_EQ(shots[1][24].substr(54, 24), "[ PgUp -    Disk 1     ]");
 }
 
 TEST_F(Entry, CategoryListQuickLettersAndOther) {

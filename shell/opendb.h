@@ -1,0 +1,28 @@
+// Opening the album database at start-up: the name completed from the current directory,
+// then the database opened, or created with its indexes.
+#pragma once
+
+#include "engine/isam/isam.h"
+
+#include <string>
+
+// What the catalogue contributes to opening its database. The catalogue sits above the
+// shell, so the program entry hands these over before start-up opens the database.
+struct AppSchema {
+    IsamFields fieldnames = nullptr; // the album's field names, for a new database
+    // Builds the field tables; false with the message to show when they are inconsistent.
+    bool (*buildtables)(std::string* message) = nullptr;
+    // Defines the indexes of a new database; it ends the program itself when it fails.
+    int (*defineindexes)(IsamDb* db) = nullptr;
+};
+extern AppSchema appschema;
+
+// Exit code for field tables that do not agree with each other.
+constexpr int EXIT_FIELDTABLE = 14;
+
+// The database name as start-up completes it: upper case, the extension dropped, and the
+// current directory put in front when the name has neither drive nor directory. curdir is
+// the PC name of the current directory. False when the result would not fit 79 characters.
+bool appdbname(const char* given, const std::string& curdir, std::string& full);
+// The base name of a full database name: no drive, directory or extension.
+std::string appbasename(const std::string& name);
