@@ -1,6 +1,5 @@
 // spinfile: the music album catalogue.
 #include "catalogue/album.h"
-#include "catalogue/entry.h"
 #include "catalogue/view.h"
 #include "shell/app.h"
 #include "shell/mainmenu.h"
@@ -22,7 +21,6 @@ int main(int argc, char** argv) {
     appschema.fieldnames = catfieldnames;
     appschema.buildtables = buildalbumtables;
     appschema.defineindexes = catdefineindexes;
-    appcommands.catentry = catentry;
     appcommands.catbrowse = catbrowse;
 
     appstartup();
