@@ -278,6 +278,37 @@ TEST(Browsing, PageOneLayoutAndTheDateOfTheDateOrder) {
     EXPECT_EQ(cells(s, 5, 4, 6), "[ ]   ");
     EXPECT_EQ(cells(s, 5, 59, 18), "Total Time:  0:00 ");
     EXPECT_EQ(cells(s, 22, 4, 10), "          ") << "no comment line";
+
+    // The status line follows the bar, from "Next" where it starts without a second page.
+    const std::pair<std::string, std::string> walk[] = {
+        {right, "View Previous Record"},
+        {right, "View First Record"},
+        {right, "View Last Record"},
+        {right, "Edit Current Record"},
+        {right, "Delete Current Record"},
+        {right, "Print Current or Matching Records"},
+        {down, "Print Current Record"},
+        {down, "Print Matching Records"},
+        {enter, "Print Matching Records [LPT1]"},
+        {down, "Save Matching Records to \"SPINFILE.FIL\""},
+        {up, "Print Matching Records [LPT1]"},
+    };
+    for (const auto& [keys, status] : walk) {
+        s.send(keys);
+        ASSERT_TRUE(s.waitfor([&, &status = status] {
+            return cells(s, 24, 0, 80).find(status) != std::string::npos;
+        })) << status
+            << "\n"
+            << s.text();
+    }
+    // Esc leaves the output menu, and the Print menu with it (its items close after use).
+    sendesc(s);
+    ASSERT_TRUE(s.waitfortext("Print Current or Matching Records")) << s.text();
+    EXPECT_FALSE(s.contains("Rolodex")) << s.text();
+    s.send(right);
+    ASSERT_TRUE(s.waitfortext("Find Another Record")) << s.text();
+    s.send(right);
+    ASSERT_TRUE(s.waitfortext("Return to Main Menu")) << s.text();
     leaveview(s);
     quit(s);
 }
@@ -337,6 +368,8 @@ TEST(Browsing, SecondPageArrowsAndHeadingsByFormat) {
     ASSERT_TRUE(showing(s, "B Twenty")) << s.text();
     EXPECT_EQ(cells(s, 7, 4, 72), std::string(72, ' '));
     EXPECT_EQ(cells(s, 22, 2, 1), " ");
+    EXPECT_EQ(s.cell(0, 8).attr, s.cell(0, 2).attr) << "Pg 2 unselectable like Pg 1";
+    EXPECT_NE(s.cell(0, 8).attr, s.cell(0, 20).attr) << "Prev is selectable";
     s.send(pgdn);
     settle(s, 300);
     EXPECT_EQ(cells(s, 9, 4, 6), "Song 1");
