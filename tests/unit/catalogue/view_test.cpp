@@ -1,10 +1,12 @@
 // The record view's steps on the headless console over a real album database: the exact
 // and scan modes the locate commands use, and the change date as page 1 shows it.
 #include "catalogue/album.h"
+#include "catalogue/entry.h"
 #include "catalogue/view.h"
 #include "catalogue/view_internal.h"
 #include "config/factory.h"
 #include "engine/isam/isamcheck.h"
+#include "platform/fileio.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
 #include "toolkit/toolkit.h"
@@ -165,6 +167,35 @@ TEST_F(ViewSteps, BrowseModeWalksEveryAlbumAndNoModeIsAnError) {
     browsing = 0;
     expectmessage(catfirst, "Error in Locating Head Record");
     expectmessage(catlast, "Error in Locating Tail Record");
+}
+
+TEST_F(ViewSteps, FailedRewriteAfterEditKeepsShowingTheStoredAlbum) {
+    browsing = 1;
+    catfirst();
+    ASSERT_EQ(shown(), "Abba album");
+    // Empty the title, type another, finish with F10; every write then fails.
+    con->pushkey(KC_CTRL_U);
+    for (const char* c = "Changed"; *c; ++c)
+        con->pushkey(twasciiscan[static_cast<unsigned char>(*c)] << 8 | *c);
+    con->pushaction([](platform::HeadlessConsole&) {
+        platform::setfilewritehook([](int, int64_t, size_t) -> long { return -1; });
+    });
+    con->pushkey(0x4400); // F10
+    bool reported = false;
+    con->pushaction([&](platform::HeadlessConsole& c) {
+        reported = c.find("Error Adding Record to");
+        platform::setfilewritehook(nullptr);
+    });
+    con->pushkey(KC_ENTER);
+    catedit();
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(con->scriptleft(), 0u);
+    EXPECT_EQ(catediting, 0);
+    // Nothing new was stored, and the view says so rather than showing the unsaved title.
+    EXPECT_STREQ(catrecord.title, "Abba album");
+    EXPECT_EQ(shown(), "Abba album");
+    catnext();
+    EXPECT_EQ(shown(), "Beatles album");
 }
 
 TEST(ViewDate, MonthDayAndTwoDigitYearInLocalTime) {
