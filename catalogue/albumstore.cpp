@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+// curdb, the open database, belongs to the program shell (shell/appstate.cpp).
 IsamIndex* curindex = nullptr;
 void (*catdberror)(int kind) = nullptr;
 

@@ -1,5 +1,6 @@
 #include "engine/cbt/cbt.h"
 #include "engine/isam/isam.h"
+#include "platform/console.h"
 #include "platform/terminal_console.h"
 #include "shell/app.h"
 #include "shell/appstate.h"
@@ -47,6 +48,9 @@ void writeerr(const std::string& text) {
 } // namespace
 
 void appfatal(int code) {
+    // A fatal exit can come before the screen exists (or in a tool without one); then there
+    // is no screen to clear or restore, only the message to write.
+    const bool screen = platform::hasconsole();
     AppFatalTexts texts;
     texts.usagenote = appusagenote;
     std::string message;
@@ -55,21 +59,21 @@ void appfatal(int code) {
         texts.toolkit = twerrmsg();
         std::fflush(nullptr);
         isamexit();
-        twcls(savedattr);
+        if (screen) twcls(savedattr);
         break;
     case EXIT_USAGE:
-        restoreuserscreen();
+        if (screen) restoreuserscreen();
         break;
     case EXIT_MEMORY:
-        twcloseall();
+        if (screen) twcloseall();
         std::fflush(nullptr);
         isamexit();
-        twcls(savedattr);
+        if (screen) twcls(savedattr);
         break;
     case EXIT_DATABASE:
-        twcloseall();
+        if (screen) twcloseall();
         std::fflush(nullptr);
-        twcls(savedattr);
+        if (screen) twcls(savedattr);
         // The texts are taken before the engine is shut down, which resets the codes.
         texts.isamerror = isamerror;
         texts.isamtext = isamerrstr(isamerror);
@@ -83,8 +87,10 @@ void appfatal(int code) {
     default:
         break;
     }
-    if (code >= 1 && code <= 4 && mousepresent) twmousehide();
-    twcursoron();
+    if (screen) {
+        if (code >= 1 && code <= 4 && mousepresent) twmousehide();
+        twcursoron();
+    }
     if (code != EXIT_DATABASE) message = appfatalmessage(code, texts);
     leave(code, message);
 }

@@ -37,8 +37,6 @@ void appstartup() {
     // next key wait, so nothing in hand is lost.
     platform::TerminalConsole::setbreakhandler(appbreak);
     platform::TerminalConsole::setterminatehook(appexit);
-    // Disk errors are shown in the error window; the failing call then reports them.
-    platform::setcriticalerrorhandler(appcriterr);
 
     twhotkey(KC_ALT_J, appshell, 0);
     twhotkey(KC_ALT_X, appexitconfirm, 0);
@@ -51,6 +49,9 @@ void appstartup() {
         std::exit(EXIT_WINDOWING);
     }
     platform::setconsole(terminal.get());
+    // Disk errors are shown in the error window (so not before there is a screen); the
+    // failing call then reports them.
+    platform::setcriticalerrorhandler(appcriterr);
 
     int row, col;
     twgetpos(&row, &col);

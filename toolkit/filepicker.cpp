@@ -30,13 +30,13 @@ std::string uppered(std::string s) {
     return s;
 }
 
-// The full PC path (with its trailing backslash) of the directory part of a file
-// specification, resolved against the current directory; false when it cannot be.
-bool fulldirectory(const std::string& spec, size_t namestart, std::string& dir) {
+// The full PC path (with its trailing backslash) of the directory part of the file name
+// pattern asked for, resolved against the current directory; false when it cannot be.
+bool fulldirectory(const std::string& asked, size_t namestart, std::string& dir) {
     // The directory part ends in a backslash or a drive's colon, or is empty; a probe name
     // after it lets the name space resolve it like any file name.
     std::string full;
-    if (!platform::pcfullname(spec.substr(0, namestart) + "X", full)) return false;
+    if (!platform::pcfullname(asked.substr(0, namestart) + "X", full)) return false;
     dir = full.substr(0, full.size() - 1);
     return true;
 }
@@ -76,21 +76,21 @@ char* twpickfile(int top, int left, int /*bottom*/, int right, int boxtype, long
         twerror = TW_NOMEMORY;
         return nullptr;
     }
-    std::string spec = filespec ? filespec : "";
-    std::replace(spec.begin(), spec.end(), '/', '\\');
-    size_t namestart = spec.rfind('\\');
+    std::string asked = filespec ? filespec : "";
+    std::replace(asked.begin(), asked.end(), '/', '\\');
+    size_t namestart = asked.rfind('\\');
     if (namestart != std::string::npos)
         ++namestart;
-    else if (spec.size() >= 2 && spec[1] == ':')
+    else if (asked.size() >= 2 && asked[1] == ':')
         namestart = 2;
     else
         namestart = 0;
-    std::string pattern = uppered(spec.substr(namestart));
+    std::string pattern = uppered(asked.substr(namestart));
 
     // Resolved without changing directory, so the program's own never moves.
     std::string dir;
     std::vector<platform::PcFindEntry> probe;
-    if (!fulldirectory(spec, namestart, dir) || !platform::pcfinddir(dir, probe)) {
+    if (!fulldirectory(asked, namestart, dir) || !platform::pcfinddir(dir, probe)) {
         twerror = TW_BADPATH;
         return nullptr;
     }

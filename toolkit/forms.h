@@ -100,6 +100,9 @@ int twformkeys(TwKeyFunc keyfunc, int* laststore);
 // Reads the form and ends it: 0 accepted (the buffers hold the texts), 1 Esc (the buffers
 // keep what twfield prepared), 19 no form, 7 no fields, 4 no window.
 int twformread();
+// Ends every form of the window that is not being read; closing a window calls it so that
+// a form defined and never read does not outlive its window.
+void twformsdiscard(WindowRecord* w);
 
 // White space here is space, tab, line feed, vertical tab, form feed and carriage return.
 int twisblank(const char* s); // 1 when s holds only white space, also for ""

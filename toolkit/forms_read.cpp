@@ -413,3 +413,13 @@ int twformread() {
         if (ending == Ending::Cancelled) return 1;
     }
 }
+
+void twformsdiscard(WindowRecord* w) {
+    // A form being read ends through its own read loop; only forms left unread go here.
+    FormRecord* form = w->form;
+    while (form) {
+        FormRecord* older = form->older;
+        if (!form->reading) endform(form);
+        form = older;
+    }
+}

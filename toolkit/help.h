@@ -13,8 +13,8 @@ constexpr int helpStackMax = 20;
 struct HelpRecord {
     int stack[helpStackMax] = {};
     int stacktop = -1; // index of the top entry, -1 when empty
-    // The caller's text, upper-cased in place when attached: a PC name of the help file
-    // (a Linux path works too), found without regard to letter case.
+    // The caller's text, upper-cased in place when attached: the full name of the help
+    // file, found without regard to letter case.
     char* file = nullptr;
     int hotkey = 0;
     int winattr = 0;  // frame, background, page indicator and title

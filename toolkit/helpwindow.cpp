@@ -7,6 +7,7 @@
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,8 @@ void escapekey() {
 }
 
 struct Reference {
-    std::string text;
+    std::string text;  // the name it leads to
+    std::string shown; // what its menu item shows: the part on its own row
     int row, col;
 };
 
@@ -73,8 +75,13 @@ std::vector<Reference> writepage(const HelpPage& page) {
         newline = line.ended;
         for (const HelpSegment& seg : helpsplitline(line.text)) {
             if (seg.reference && refs.size() < helpRefMax) {
-                Reference r{seg.text, 0, 0};
+                Reference r{seg.text, seg.text, 0, 0};
                 twwhere(&r.row, &r.col);
+                // A reference that wraps is offered by its first row only, so that its item
+                // never reaches past the window's edge.
+                const WindowRecord* w = twactivewin;
+                int room = w->right - w->left + 1 - 2 * w->border - r.col;
+                if (static_cast<int>(r.shown.size()) > room) r.shown.resize(std::max(room, 1));
                 refs.push_back(r);
             }
             twputs(seg.text.c_str());
@@ -92,7 +99,7 @@ int choosereference(const std::vector<Reference>& refs, bool before, bool after)
     int tag = -1;
     if (twmenubeginwin(nullptr) == 0) {
         for (size_t i = 0; i < refs.size(); ++i)
-            twmenuitem(refs[i].row, refs[i].col, refs[i].text.c_str(),
+            twmenuitem(refs[i].row, refs[i].col, refs[i].shown.c_str(),
                        static_cast<unsigned char>(refs[i].text[0]),
                        firstRefTag + static_cast<int>(i), 0, nullptr, 0, 0);
         long itemattrs = (static_cast<long>(twhelp.refattr) << 16) | twhelp.refattr;

@@ -67,13 +67,11 @@ void setcurrentmenu(void* m) {
     twcurmenu = static_cast<MenuRecord*>(m);
 }
 
-// The keyboard reader learns about menus when the first one is begun.
+// The keyboard reader learns about menus whenever one is begun, so the hooks are in place
+// even if something else installed its own in between.
 void connectkeyboard() {
-    static bool connected = false;
-    if (connected) return;
     static const TwMenuKeyHooks hooks{hotkeyfunction, currentmenu, setcurrentmenu};
     twsetmenukeyhooks(&hooks);
-    connected = true;
 }
 
 int fail(int code) {

@@ -5,6 +5,7 @@
 #include "toolkit/helpcontext.h"
 #include "toolkit/menu_internal.h"
 #include "toolkit/menu_move.h"
+#include "toolkit/screen.h"
 #include "toolkit/window_cells.h"
 #include "toolkit/windows.h"
 
@@ -19,6 +20,7 @@ namespace {
 constexpr int closeUp = 0x7FFD;  // every menu up to the root closes
 constexpr int walkLeft = 0x7FFE; // a pull-down was left with Left
 constexpr int walkRight = 0x7FFF;
+constexpr int pollms = 30; // how often the mouse is looked at while nothing happens
 
 int fieldwidth(const MenuRecord* m, const MenuItem* i) {
     return m->width ? m->width : static_cast<int>(std::strlen(i->text));
@@ -42,7 +44,7 @@ void drawitem(const MenuRecord* m, const MenuItem* i, bool bar) {
             attr = m->quickattr;
             quickshown = true;
         }
-        twwin::setcell(row, col + k, twwin::makecell(ch, attr));
+        twputcharat(row, col + k, attr, ch);
     }
 }
 
@@ -161,12 +163,13 @@ int mousekey(MenuRecord* m) {
         count = 0;
         twmouserelease(1, &status, &count, &row, &col);
         if (count > 0) return KC_ESC;
-        // Let the console take in mouse events; a key typed meanwhile is kept for twgetkey,
-        // still as a typed key so that hot keys work in menus too.
-        if (int key = con.readkey(50)) {
+        // Let the console take in mouse events without waiting; a key typed meanwhile is kept
+        // for twgetkey, still as a typed key so that hot keys work in menus too.
+        if (int key = con.readkey(0)) {
             twtypekey(key);
             return 0;
         }
+        twdelayms(pollms);
     }
 }
 

@@ -27,15 +27,15 @@ inline bool onscreen(int r, int c) {
     return r >= 0 && r < rows && c >= 0 && c < cols;
 }
 
-// Every cell goes through the screen layer, so it is written the way all output is (and
-// through the monochrome mapping, which leaves an already mapped attribute as it is).
-// Cells off the screen read as 0 and ignore writes, so a shadow that runs past the edge
-// never reaches outside the grid.
+// Cells are written as they are given: saved images come back exactly as they were taken,
+// whatever the attribute mapping is now, and everything drawn has its attribute mapped
+// before it gets here. Cells off the screen read as 0 and ignore writes, so a shadow that
+// runs past the edge never reaches outside the grid.
 inline Cell getcell(int r, int c) {
     return twgetcell(r, c);
 }
 inline void setcell(int r, int c, Cell v) {
-    twputcharat(r, c, cellattr(v), cellchar(v));
+    if (onscreen(r, c)) platform::console().cells()[r * cols + c] = v;
 }
 
 // A shadow cell keeps the character beneath it and takes the shadow attribute, with the

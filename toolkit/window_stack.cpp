@@ -1,6 +1,7 @@
 // The window stack: opening, closing, hiding, showing, raising and shadows. An open window
 // keeps the screen cells under its rectangle; a hidden one keeps its own cells. Shadows keep
 // the cells they darken.
+#include "toolkit/forms.h"
 #include "toolkit/helpcontext.h"
 #include "toolkit/window_cells.h"
 #include "toolkit/windows.h"
@@ -85,38 +86,38 @@ WindowRecord* findopen(int handle) {
     return nullptr;
 }
 
+// One layer of a cell while a window is raised: a window above it that covers or shades
+// the cell, the value it keeps there, and what it shows itself when it covers it.
+struct Layer {
+    WindowRecord* window;
+    Cell* kept;
+    bool shadow;
+    Cell content;
+};
+
 // Raises w over the windows above it at one cell. The windows that cover or shade the cell
 // are stacked from w upwards; each keeps the value beneath it. The cell's layers are
 // recomposed with w taken out and put on top, which keeps every saved image and shadow
 // buffer exact even where shadows lie over shadows.
-void raisecell(WindowRecord* w, int r, int c, std::vector<WindowRecord*>& layers) {
+void raisecell(WindowRecord* w, int r, int c, std::vector<Layer>& layers) {
     bool wshadow;
     Cell* wkept = keptslot(w, r, c, &wshadow);
     layers.clear();
     for (WindowRecord* a = w->above; a; a = a->above) {
         bool sh;
-        if (keptslot(a, r, c, &sh)) layers.push_back(a);
+        if (Cell* k = keptslot(a, r, c, &sh)) layers.push_back({a, k, sh, 0});
     }
     if (layers.empty()) return; // the cell already shows w
 
     size_t n = layers.size();
-    std::vector<Cell> content(n + 1); // what each layer shows itself when it covers the cell
-    std::vector<Cell*> kept(n);
-    std::vector<bool> isshadow(n);
-    for (size_t i = 0; i < n; ++i) {
-        bool sh;
-        kept[i] = keptslot(layers[i], r, c, &sh);
-        isshadow[i] = sh;
-    }
-    Cell screen = getcell(r, c);
-    Cell wcontent = *kept[0];
+    Cell wcontent = *layers[0].kept;
     for (size_t i = 0; i < n; ++i)
-        content[i] = i + 1 < n ? *kept[i + 1] : screen;
+        layers[i].content = i + 1 < n ? *layers[i + 1].kept : getcell(r, c);
 
     Cell v = *wkept;
-    for (size_t i = 0; i < n; ++i) {
-        Cell next = isshadow[i] ? shadowed(v, layers[i]->shadowattr) : content[i];
-        *kept[i] = v;
+    for (Layer& l : layers) {
+        Cell next = l.shadow ? shadowed(v, l.window->shadowattr) : l.content;
+        *l.kept = v;
         v = next;
     }
     *wkept = v;
@@ -191,6 +192,7 @@ int twopen(int top, int left, int bottom, int right, int boxtype, long attrs) {
 int twclose() {
     WindowRecord* w = twactivewin;
     if (!w) return fail(TW_NOWINDOW);
+    twformsdiscard(w);
     liftshadow(w);
     restorerect(w, w->saved.get());
     poptop();
@@ -214,6 +216,7 @@ int twhide() {
     if (!own) return fail(TW_NOMEMORY);
     saverect(w, own);
     int shadowattr = w->shadowattr;
+    w->shadowhidden = hasshadow(w);
     liftshadow(w);
     w->shadowattr = shadowattr; // remembered so that showing it again brings the shadow back
     restorerect(w, w->saved.get());
@@ -240,8 +243,8 @@ int twunhide(int handle) {
     }
     Cell* under = alloccells(width(w) * height(w));
     Cell* shadow = nullptr;
-    if (under && w->shadowattr != 255) shadow = alloccells(shadowcount(w));
-    if (!under || (w->shadowattr != 255 && !shadow)) {
+    if (under && w->shadowhidden) shadow = alloccells(shadowcount(w));
+    if (!under || (w->shadowhidden && !shadow)) {
         delete[] under;
         return fail(TW_NOMEMORY);
     }
@@ -252,6 +255,7 @@ int twunhide(int handle) {
     (prev ? prev->below : hiddenhead) = w->below;
     pushtop(w);
     ++twopencount;
+    w->shadowhidden = false;
     if (shadow) castshadow(w, shadow, w->shadowattr);
     if (w->helpcat) twhelpcurrent = w->helpcat;
     placecursor(w);
@@ -264,7 +268,7 @@ int twactivate(int handle) {
     WindowRecord* w = findopen(handle);
     if (!w) return fail(TW_NOTFOUND);
 
-    std::vector<WindowRecord*> layers;
+    std::vector<Layer> layers;
     layers.reserve(twopencount);
     for (int r = w->top; r <= w->bottom; ++r)
         for (int c = w->left; c <= w->right; ++c)

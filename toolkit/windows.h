@@ -31,6 +31,9 @@ struct WindowRecord {
     int textattr = 0;
     int titlepos = 0, titleattr = 0;
     int shadowattr = 255; // 255 = no shadow
+    // A hidden window that had a shadow gets it back when shown. Kept apart from the
+    // attribute, because 255 is also a colour a shadow can be given.
+    bool shadowhidden = false;
 };
 
 // Toolkit error codes shared by every part of the toolkit.

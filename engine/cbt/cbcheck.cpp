@@ -117,6 +117,7 @@ int Checker::checkTree() {
                 return 0;
             }
             if (n.leaf()) {
+                ++r_.leaves;
                 if (n.count() < 1) problem("leaf %ld is empty", long(b));
                 for (int e = 0; e < n.count(); ++e) {
                     Entry cur = entryOf(n, e);

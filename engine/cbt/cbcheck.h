@@ -12,7 +12,8 @@ struct CbCheckReport {
     std::vector<std::string> problems; // empty when the file is sound
     long entries = 0;                  // entries in the leaves
     int depth = 0;
-    long treeBlocks = 0;
+    long treeBlocks = 0; // nodes in the tree, leaves included
+    long leaves = 0;
     long freeBlocks = 0;
     long lastBlock = 0;
 };

@@ -41,6 +41,18 @@ void writeControl(const BtreeFile* bt, uint8_t* p) {
     wr16(p + 24, checkWord(p));
 }
 
+// A control record fits its file: every block it names exists (the file grows before a
+// block is counted, so the file may be longer than the record says, never shorter), and an
+// empty tree has no head, tail or depth.
+bool plausible(const BtreeFile* bt, int64_t fileSize) {
+    if (bt->last < 0 || fileSize < 0) return false;
+    if ((static_cast<int64_t>(bt->last) + 1) * bt->blocksize > fileSize) return false;
+    for (int32_t b : {bt->root, bt->head, bt->tail, bt->freelist})
+        if (b < 0 || b > bt->last) return false;
+    if (bt->root == 0) return bt->head == 0 && bt->tail == 0 && bt->depth == 0;
+    return bt->head != 0 && bt->tail != 0 && bt->depth >= 1 && bt->depth <= bt->last;
+}
+
 TreeHandle* newHandle(BtreeFile* bt, CbCompare compare) {
     auto* t = new (std::nothrow) TreeHandle;
     if (!t) {
@@ -408,6 +420,11 @@ TreeHandle* cbopen(const char* name, CbCompare compare) {
             bt->tail = rd32(p + 14);
             bt->freelist = rd32(p + 18);
             bt->depth = rd16(p + 22);
+            if (!plausible(bt, lrufilesize(bt->file))) {
+                // The check word matches but the record cannot describe this file.
+                fail(CBE_PARITY, CBC_READCONTROL);
+                ok = false;
+            }
         }
         ok = b.done(CBC_READCONTROL) && ok;
     }

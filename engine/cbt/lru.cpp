@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 int lruerror = 0;
@@ -17,6 +16,7 @@ int lruerror = 0;
 namespace {
 
 struct PoolBuffer {
+    BlockPool* pool = nullptr;
     PoolBuffer* more = nullptr; // toward the most recently used end
     PoolBuffer* less = nullptr; // toward the least recently used end
     int lock = 0;
@@ -24,12 +24,20 @@ struct PoolBuffer {
     int32_t block = -1;
     int blocksize = 0;
     bool dirty = false;
+    bool checked = false; // the tree code has judged the block's contents sound
     uint8_t* data = nullptr;
+    PoolBuffer* chain = nullptr; // next buffer in the same lookup bucket
 };
 
-uint64_t slotKey(int handle, int32_t block) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(handle)) << 32) |
-           static_cast<uint32_t>(block);
+// Each data area is preceded by a pointer to its buffer, so a lent block finds its buffer
+// without a search.
+constexpr size_t kBack = 16;
+
+size_t bucketOf(const std::vector<PoolBuffer*>& buckets, int handle, int32_t block) {
+    uint64_t k =
+        (static_cast<uint64_t>(static_cast<uint32_t>(handle)) << 32) | static_cast<uint32_t>(block);
+    k *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(k >> 32) & (buckets.size() - 1);
 }
 
 } // namespace
@@ -39,8 +47,9 @@ struct BlockPool {
     int count = 0;
     PoolBuffer* mru = nullptr;
     PoolBuffer* lru = nullptr;
-    std::unordered_map<uint64_t, PoolBuffer*> held;
-    std::unordered_map<const uint8_t*, PoolBuffer*> byData;
+    // Buffers that hold a block, hashed by (file handle, block number); chained through
+    // PoolBuffer::chain. Kept at least twice as many buckets as buffers.
+    std::vector<PoolBuffer*> buckets;
 };
 
 struct BlockFile {
@@ -95,6 +104,47 @@ void touch(BlockPool* p, PoolBuffer* b) {
     pushMru(p, b);
 }
 
+PoolBuffer* findHeld(BlockPool* p, int handle, int32_t block) {
+    for (PoolBuffer* b = p->buckets[bucketOf(p->buckets, handle, block)]; b; b = b->chain)
+        if (b->handle == handle && b->block == block) return b;
+    return nullptr;
+}
+
+void hold(BlockPool* p, PoolBuffer* b) {
+    PoolBuffer*& head = p->buckets[bucketOf(p->buckets, b->handle, b->block)];
+    b->chain = head;
+    head = b;
+}
+
+void unhold(BlockPool* p, PoolBuffer* b) {
+    for (PoolBuffer** at = &p->buckets[bucketOf(p->buckets, b->handle, b->block)]; *at;
+         at = &(*at)->chain) {
+        if (*at == b) {
+            *at = b->chain;
+            b->chain = nullptr;
+            return;
+        }
+    }
+}
+
+// Grows the bucket array to keep chains short as buffers are added.
+bool sizeBuckets(BlockPool* p, int buffers) {
+    size_t want = 16;
+    while (want < static_cast<size_t>(buffers) * 2)
+        want *= 2;
+    if (want <= p->buckets.size()) return true;
+    std::vector<PoolBuffer*> fresh;
+    try {
+        fresh.assign(want, nullptr);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    p->buckets.swap(fresh);
+    for (PoolBuffer* b = p->mru; b; b = b->less)
+        if (b->handle != -1) hold(p, b);
+    return true;
+}
+
 bool writeBuffer(PoolBuffer* b) {
     const int64_t offset = static_cast<int64_t>(b->block) * b->blocksize;
     const long n =
@@ -103,29 +153,31 @@ bool writeBuffer(PoolBuffer* b) {
 }
 
 void empty(BlockPool* p, PoolBuffer* b) {
-    if (b->handle != -1) p->held.erase(slotKey(b->handle, b->block));
+    if (b->handle != -1) unhold(p, b);
     b->handle = -1;
     b->block = -1;
     b->blocksize = 0;
     b->dirty = false;
+    b->checked = false;
 }
 
 PoolBuffer* makeBuffer(BlockPool* p) {
     auto* b = new (std::nothrow) PoolBuffer;
     if (!b) return nullptr;
-    b->data = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(p->bufsize), 1));
-    if (!b->data) {
+    auto* raw = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(p->bufsize) + kBack, 1));
+    if (!raw) {
         delete b;
         return nullptr;
     }
-    p->byData[b->data] = b;
+    std::memcpy(raw, &b, sizeof b);
+    b->data = raw + kBack;
+    b->pool = p;
     return b;
 }
 
 void destroyBuffer(BlockPool* p, PoolBuffer* b) {
     empty(p, b);
-    p->byData.erase(b->data);
-    std::free(b->data);
+    std::free(b->data - kBack);
     delete b;
 }
 
@@ -145,10 +197,12 @@ PoolBuffer* takeVictim(BlockPool* p) {
     return nullptr;
 }
 
+// The buffer of a block lent out from this file's pool, or null.
 PoolBuffer* lent(BlockFile* f, const uint8_t* data) {
-    auto it = f->pool->byData.find(data);
-    if (it == f->pool->byData.end()) return nullptr;
-    PoolBuffer* b = it->second;
+    if (!data) return nullptr;
+    PoolBuffer* b = nullptr;
+    std::memcpy(&b, data - kBack, sizeof b);
+    if (!b || b->data != data || b->pool != f->pool) return nullptr;
     if (b->handle != f->handle || b->lock <= 0) return nullptr;
     return b;
 }
@@ -164,6 +218,11 @@ BlockPool* lrupoolcreate(int bufsize, int count) {
         return nullptr;
     }
     p->bufsize = bufsize;
+    if (!sizeBuckets(p, count)) {
+        delete p;
+        lruerror = LRU_MEMORY;
+        return nullptr;
+    }
     for (int i = 0; i < count; ++i) {
         PoolBuffer* b = makeBuffer(p);
         if (!b) {
@@ -190,6 +249,10 @@ int lrupooladd(BlockPool* pool, int n) {
         return 0;
     }
     int added = 0;
+    if (n > 0 && !sizeBuckets(pool, pool->count + n)) {
+        lruerror = LRU_MEMORY;
+        return 0;
+    }
     for (; added < n; ++added) {
         PoolBuffer* b = makeBuffer(pool);
         if (!b) {
@@ -340,6 +403,10 @@ int lrublocksize(const BlockFile* file) {
     return knownFile(file) ? file->blocksize : 0;
 }
 
+int64_t lrufilesize(const BlockFile* file) {
+    return knownFile(file) ? platform::filesize(file->handle) : -1;
+}
+
 uint8_t* lrugetblock(BlockFile* file, int32_t block) {
     lruerror = LRU_OK;
     if (!knownFile(file)) {
@@ -351,11 +418,8 @@ uint8_t* lrugetblock(BlockFile* file, int32_t block) {
         lruerror = LRU_BADPOOL;
         return nullptr;
     }
-    auto it = p->held.find(slotKey(file->handle, block));
-    PoolBuffer* b = nullptr;
-    if (it != p->held.end()) {
-        b = it->second;
-    } else {
+    PoolBuffer* b = findHeld(p, file->handle, block);
+    if (!b) {
         if (block < 0) {
             lruerror = LRU_IO;
             return nullptr;
@@ -372,7 +436,8 @@ uint8_t* lrugetblock(BlockFile* file, int32_t block) {
         b->block = block;
         b->blocksize = file->blocksize;
         b->dirty = false;
-        p->held[slotKey(b->handle, block)] = b;
+        b->checked = false;
+        hold(p, b);
     }
     ++b->lock;
     touch(p, b);
@@ -386,11 +451,9 @@ uint8_t* lrunewblock(BlockFile* file, int32_t block) {
         return nullptr;
     }
     BlockPool* p = file->pool;
-    auto it = p->held.find(slotKey(file->handle, block));
-    PoolBuffer* b = nullptr;
-    if (it != p->held.end()) {
+    PoolBuffer* b = findHeld(p, file->handle, block);
+    if (b) {
         // The block is already in a buffer: reuse it rather than hold it twice.
-        b = it->second;
         if (b->lock > 0) {
             lruerror = LRU_NOBUFFER;
             return nullptr;
@@ -401,10 +464,11 @@ uint8_t* lrunewblock(BlockFile* file, int32_t block) {
         b->handle = file->handle;
         b->block = block;
         b->blocksize = file->blocksize;
-        p->held[slotKey(b->handle, block)] = b;
+        hold(p, b);
     }
     std::memset(b->data, 0, static_cast<size_t>(p->bufsize));
     b->dirty = false;
+    b->checked = false;
     ++b->lock;
     touch(p, b);
     return b->data;
@@ -422,6 +486,7 @@ int lruputblock(BlockFile* file, uint8_t* data, int writenow) {
         return -1;
     }
     --b->lock;
+    b->checked = false;
     int result = 1;
     if (writenow) {
         if (writeBuffer(b)) {
@@ -452,4 +517,13 @@ int lrureleaseblock(BlockFile* file, uint8_t* data) {
     --b->lock;
     touch(file->pool, b);
     return 1;
+}
+
+bool lruchecked(BlockFile* file, const uint8_t* data) {
+    const PoolBuffer* b = lent(file, data);
+    return b && b->checked;
+}
+
+void lrusetchecked(BlockFile* file, const uint8_t* data) {
+    if (PoolBuffer* b = lent(file, data)) b->checked = true;
 }

@@ -33,7 +33,14 @@ BlockFile* lruopen(const char* name, BlockPool* pool);
 int lruclose(BlockFile* file);
 int lruflush(BlockFile* file);
 int lrublocksize(const BlockFile* file);
+// Size of the file on disk in bytes, or -1.
+int64_t lrufilesize(const BlockFile* file);
 uint8_t* lrugetblock(BlockFile* file, int32_t block);
 uint8_t* lrunewblock(BlockFile* file, int32_t block);
 int lruputblock(BlockFile* file, uint8_t* data, int writenow);
 int lrureleaseblock(BlockFile* file, uint8_t* data);
+
+// A mark the tree code may set on a lent block once it has judged the contents sound; it
+// is cleared whenever the block is read anew or handed back as changed.
+bool lruchecked(BlockFile* file, const uint8_t* data);
+void lrusetchecked(BlockFile* file, const uint8_t* data);

@@ -15,11 +15,14 @@ bool getNode(BtreeFile* bt, int32_t n, Block& b, Node& node, CbContext ctx, CbCo
         fail(CBE_CORRUPT, freeCtx != CBC_NONE ? freeCtx : ctx);
         return false;
     }
+    // A block judged sound stays so until it is read anew or changed.
+    if (lruchecked(bt->file, b.data())) return true;
     if (!nodeSound(node, bt->last)) {
         b.done(ctx);
         fail(CBE_CORRUPT, ctx);
         return false;
     }
+    lrusetchecked(bt->file, b.data());
     return true;
 }
 
@@ -130,14 +133,22 @@ int findCommon(TreeHandle* t, const void* key, int len, int32_t item, int32_t* o
     if (!getNode(bt, path.back().block, b, n, CBC_FINDLEAF)) return -1;
     const Place pl = searchNode(t->compare, n, key, len, byItem ? item : 0);
     Cursor c{1, path.back().block, pl.index};
-    if (pl.index >= n.count()) c = n.right() ? Cursor{1, n.right(), 0} : atEnd;
-    if (!b.done(CBC_FINDLEAF)) return -1;
-    if (c.state != 1) {
-        t->cursor = c;
-        return -3;
-    }
     Entry e;
-    if (!readAt(t, c, nullptr, &e, CBC_CURRKEY)) return -1;
+    if (pl.index < n.count()) {
+        // Most finds end in the leaf already at hand.
+        e.key.assign(reinterpret_cast<const char*>(n.key(pl.index)),
+                     static_cast<size_t>(n.klen(pl.index)));
+        e.item = n.item(pl.index);
+        if (!b.done(CBC_FINDLEAF)) return -1;
+    } else {
+        c = n.right() ? Cursor{1, n.right(), 0} : atEnd;
+        if (!b.done(CBC_FINDLEAF)) return -1;
+        if (c.state != 1) {
+            t->cursor = c;
+            return -3;
+        }
+        if (!readAt(t, c, nullptr, &e, CBC_CURRKEY)) return -1;
+    }
     t->cursor = c;
     if (out) *out = e.item;
     const bool same =
@@ -223,6 +234,7 @@ int cbdefaultcompare(const void* key1, int len1, const void* key2, int len2) {
     for (int i = 0; i < n; ++i) {
         int x = a[i];
         int y = b[i];
+        if (x == y) continue;
         if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
         if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
         if (x != y) return x < y ? -1 : 1;
@@ -244,6 +256,21 @@ int cbnext(TreeHandle* tree, int32_t* item) {
     enter(CBF_NEXT, false);
     if (!valid(tree)) return -1;
     if (tree->cursor.state == -3) return -3;
+    if (tree->cursor.state == 1) {
+        // Within a leaf the next item is read from the leaf already fetched.
+        Block b;
+        Node n;
+        if (!getNode(tree->bt, tree->cursor.block, b, n, CBC_NEXTKEY)) return -1;
+        const int i = tree->cursor.index + 1;
+        if (n.leaf() && i >= 1 && i < n.count()) {
+            const int32_t v = n.item(i);
+            if (!b.done(CBC_NEXTKEY)) return -1;
+            tree->cursor.index = i;
+            if (item) *item = v;
+            return 1;
+        }
+        if (!b.done(CBC_NEXTKEY)) return -1;
+    }
     Cursor c;
     if (!stepNext(tree, tree->cursor, c, CBC_NEXTKEY)) return -1;
     return settle(tree, c, item);

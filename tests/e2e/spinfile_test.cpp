@@ -208,6 +208,8 @@ TEST(Spinfile, ExitQuestionNoLeavesEverythingAsItWas) {
         expectexitquestion(s);
         // Esc and other letters do nothing; Enter takes the default, No.
         s.send(e2e::keys::esc);
+        EXPECT_FALSE(s.waitfor([&] { return !s.contains("Exit Opaltune? N"); },
+                               std::chrono::milliseconds(300)));
         s.send("q");
         EXPECT_FALSE(s.waitfor([&] { return !s.contains("Exit Opaltune? N"); },
                                std::chrono::milliseconds(300)));

@@ -12,14 +12,20 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::filesystem::path dir = [] {
+    static const std::filesystem::path dir = [] {
         char tmpl[] = "/tmp/opal-fuzz-isam-XXXXXX";
         const char* made = mkdtemp(tmpl);
         if (!made) std::abort();
         std::filesystem::current_path(made);
-        std::atexit([] { std::filesystem::remove_all(dir); });
         return std::filesystem::path(made);
     }();
+    // Registered after dir exists, so it runs before dir is destroyed.
+    static const bool cleanup = (std::atexit([] {
+                                     std::error_code ignored;
+                                     std::filesystem::remove_all(dir, ignored);
+                                 }),
+                                 true);
+    (void)cleanup;
     std::filesystem::remove(dir / "FUZZ.IDX");
     {
         std::ofstream out(dir / "FUZZ.TRX", std::ios::binary | std::ios::trunc);

@@ -37,9 +37,8 @@ struct MCursor {
 
 class ModelRun {
   public:
-    ModelRun(CbtTest* fixture, uint32_t seed, std::string file, long ops)
+    ModelRun(uint32_t seed, std::string file, long ops)
         : seed_(seed), rng_(seed), file_(std::move(file)), ops_(ops) {
-        (void)fixture;
         makeVocabulary();
     }
 
@@ -378,16 +377,21 @@ std::string ModelRun::run() {
 }
 
 TEST_F(CbtTest, RandomOperationsMatchModelOnThreeHandles) {
+    // Pools from the smallest allowed (4 buffers: every change must fit in it) upward.
+    struct Run {
+        uint32_t seed;
+        int buffers;
+    };
 #if defined(__SANITIZE_ADDRESS__)
-    const std::vector<uint32_t> seeds = {1, 77};
+    const std::vector<Run> runs = {{1, 4}, {77, 5}};
 #else
-    const std::vector<uint32_t> seeds = {1, 77, 4242, 90210};
+    const std::vector<Run> runs = {{1, 4}, {77, 5}, {4242, 5}, {90210, 64}};
 #endif
-    for (uint32_t seed : seeds) {
-        ASSERT_EQ(cbinit(0, 0), 1);
-        ModelRun run(this, seed, path("model" + std::to_string(seed) + ".idx"), 100000);
+    for (const Run& r : runs) {
+        ASSERT_EQ(cbinit(r.buffers, 512), 1);
+        ModelRun run(r.seed, path("model" + std::to_string(r.seed) + ".idx"), 100000);
         const std::string error = run.run();
-        EXPECT_EQ(error, "") << "seed " << seed;
+        EXPECT_EQ(error, "") << "seed " << r.seed << ", " << r.buffers << " buffers";
         ASSERT_EQ(cbexit(), 1);
         if (!error.empty()) break;
     }

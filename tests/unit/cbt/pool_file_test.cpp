@@ -140,6 +140,27 @@ TEST_F(CbtTest, OpenChecksBlockSizeAndControlRecord) {
             EXPECT_EQ(cbfunction, CBF_OPEN);
         }
     }
+    // A record whose check word matches but which names blocks the file does not have.
+    struct Field {
+        int offset;
+        int32_t value;
+    };
+    for (const Field& f :
+         {Field{6, 100000}, Field{2, 7}, Field{10, 0}, Field{22, 0}, Field{6, -1}}) {
+        std::vector<uint8_t> bad = good;
+        if (f.offset == 22)
+            cbt::wr16(&bad[22], f.value);
+        else
+            cbt::wr32(&bad[size_t(f.offset)], f.value);
+        int x = 0;
+        for (int o = 0; o < 24; o += 2)
+            x ^= cbt::rd16(&bad[size_t(o)]);
+        cbt::wr16(&bad[24], x);
+        writeBytes("bad.idx", bad);
+        EXPECT_EQ(cbopen(path("bad.idx").c_str(), nullptr), nullptr) << f.offset;
+        EXPECT_EQ(cberror, CBE_PARITY) << f.offset;
+        EXPECT_EQ(cbcontext, CBC_READCONTROL);
+    }
     // The process goes on: other files open, and nothing of the failed opens stayed behind.
     t = cbopen(path("t.idx").c_str(), nullptr);
     ASSERT_NE(t, nullptr);

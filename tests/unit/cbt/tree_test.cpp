@@ -185,6 +185,16 @@ TEST_F(TreeTest, InsertionRefusals) {
     expectSound(t, 2);
 }
 
+// A file of small blocks takes only keys that fit in one of its nodes, whatever the pool.
+TEST_F(TreeTest, SmallBlocksLimitTheKeyLength) {
+    TreeHandle* small = cbcreate(path("small.idx").c_str(), nullptr, 64);
+    ASSERT_NE(small, nullptr);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(ins(std::string(36, char('a' + i % 26)) + "", i, 1, small), 1) << i;
+    EXPECT_EQ(ins(std::string(37, 'z'), 1, 1, small), -1);
+    expectSound(small, 60);
+}
+
 TEST_F(TreeTest, DeletionMovesCursorsOn) {
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(ins(numbered(i), i), 1);
@@ -221,6 +231,29 @@ TEST_F(TreeTest, AscendingInsertsSplitAndDeletingAllEmptiesTheTree) {
     EXPECT_EQ(cbt::rd32(&b[2]), 0);
     EXPECT_EQ(cbt::rd16(&b[22]), 0);
     t = nullptr;
+}
+
+// Leaves lend entries to their neighbours before splitting, so ascending insertion packs
+// them full; deleting most entries joins them again.
+TEST_F(TreeTest, ShiftsFillLeavesAndJoinsMergeThem) {
+    const int n = 17 * 20; // 17 entries of 28 bytes fill a 512-byte leaf
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(ins(numbered(i, 20), i), 1);
+    CbCheckReport full;
+    ASSERT_EQ(cbcheck(t, full), 1);
+    EXPECT_EQ(full.leaves, 20); // every leaf full
+    for (int i = 0; i < n; ++i) {
+        if (i % 4 != 0) {
+            ASSERT_EQ(del(numbered(i, 20), i), 1);
+        }
+    }
+    CbCheckReport thin;
+    ASSERT_EQ(cbcheck(t, thin), 1);
+    EXPECT_EQ(thin.entries, n / 4);
+    // 85 entries of 28 bytes need at least 5 leaves; joins keep nodes below 372 bytes.
+    // Leaves of 4 or 5 entries (at most 156 bytes) join in pairs.
+    EXPECT_LE(thin.leaves, 10);
+    EXPECT_EQ(thin.freeBlocks + thin.treeBlocks, thin.lastBlock);
 }
 
 TEST_F(TreeTest, OtherHandlesCursorStaysOnItsEntryThroughSplitsAndShifts) {

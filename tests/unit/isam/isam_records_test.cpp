@@ -374,3 +374,38 @@ TEST_F(IsamFiles, RecordsOfNoFieldsStillTakeASlot) {
 }
 
 } // namespace
+
+namespace {
+
+long failEveryWrite(int, int64_t, size_t) {
+    return -1;
+}
+long halfOfEveryWrite(int, int64_t, size_t n) {
+    return static_cast<long>(n / 2);
+}
+
+TEST_F(IsamFiles, FailedDataFileWritesAreReported) {
+    for (auto hook : {failEveryWrite, halfOfEveryWrite}) {
+        platform::setfilewritehook(hook);
+        EXPECT_EQ(isamcreate("DISK", 512, Fields{"F"}), nullptr);
+        platform::setfilewritehook(nullptr);
+        EXPECT_EQ(isamerror, 7);
+        EXPECT_FALSE(platform::fileexists(path("DISK.TRX").c_str()));
+        EXPECT_FALSE(platform::fileexists(path("DISK.IDX").c_str()));
+    }
+    IsamDb* db = isamcreate("DISK", 512, Fields{"F"});
+    ASSERT_NE(db, nullptr);
+    IsamIndex* phys = isamindex(db, "Physical Index");
+    ASSERT_EQ(isamadd(db, phys, Fields{"kept"}), 1);
+    platform::setfilewritehook(failEveryWrite);
+    EXPECT_EQ(isamadd(db, nullptr, Fields{"lost"}), -1);
+    EXPECT_EQ(isamerror, 7);
+    EXPECT_EQ(isamrewrite(db, phys, Fields{"changed"}), -1);
+    EXPECT_EQ(isamerror, 7);
+    platform::setfilewritehook(nullptr);
+    ASSERT_EQ(isamfirst(db, phys), 1);
+    EXPECT_EQ(readrecord(db, phys, 1), std::vector<std::string>{"kept"});
+    EXPECT_EQ(isamnext(db, phys), -3);
+}
+
+} // namespace

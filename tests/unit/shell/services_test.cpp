@@ -1,5 +1,6 @@
 // The About box with its exploding windows, and the system information screen.
 #include "config/factory.h"
+#include "engine/isam/isam.h"
 #include "platform/headless_console.h"
 #include "shell/about.h"
 #include "shell/app.h"
@@ -9,7 +10,11 @@
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -238,6 +243,55 @@ TEST_F(Services, SystemInformationScreenIsKeptAndShownAgain) {
     twclose();
     EXPECT_EQ(next, handle + 1) << "no window opened by the second showing";
     EXPECT_EQ(con->rows(), before);
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+TEST_F(Services, ShellFlushesTheDatabaseFirstAndPutsTheScreenBack) {
+    std::string dir = ::testing::TempDir() + "opal_osshell";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const char* fields[] = {"Title", "Artist", nullptr};
+    curdb = isamcreate((dir + "/ROCK").c_str(), 512, fields);
+    ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
+    const char* keys[] = {"Artist", nullptr};
+    ASSERT_EQ(isamaddindex(curdb, "Artist", keys), 1) << isamerrstr(isamerror);
+    // The interpreter takes a copy of the index file as the shell finds it.
+    std::string script = dir + "/shell.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\ncp '" << dir << "/ROCK.IDX' '" << dir << "/SEEN.IDX'\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const char* old = std::getenv("COMSPEC");
+    std::string oldvalue = old ? old : "";
+    ::setenv("COMSPEC", script.c_str(), 1);
+    twputcharat(3, 3, 0x4E, 'Z');
+    std::vector<std::string> screen = con->rows();
+
+    appshell();
+
+    if (old)
+        ::setenv("COMSPEC", oldvalue.c_str(), 1);
+    else
+        ::unsetenv("COMSPEC");
+    EXPECT_EQ(con->suspends(), 1);
+    EXPECT_EQ(con->resumes(), 1);
+    EXPECT_EQ(con->rows(), screen);
+    EXPECT_EQ(con->attr(3, 3), 0x4E);
+    EXPECT_EQ(con->cursorshape(), platform::CursorShape::Hidden);
+    ASSERT_EQ(isamclose(curdb), 1);
+    curdb = nullptr;
+    isamexit();
+    std::string seen = slurp(dir + "/SEEN.IDX");
+    EXPECT_FALSE(seen.empty());
+    EXPECT_TRUE(seen == slurp(dir + "/ROCK.IDX")) << "the shell saw the file before the flush";
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -61,9 +61,10 @@ class FilePicker : public KeyTest {
         con->pushaction([into](platform::HeadlessConsole& c) { *into = c.row(1); });
     }
     // Runs the picker with the list's top frame on row 1 and the cursor on row 0.
-    char* pick(const std::string& spec, int right = -1) {
+    char* pick(const std::string& asked, int right = -1) {
         twsetpos(0, 0);
-        return twpickfile(1, 10, 0, right, 0, (0x17L << 16) | 0x1F, 0x70, 1, spec.c_str(), nullptr);
+        return twpickfile(1, 10, 0, right, 0, (0x17L << 16) | 0x1F, 0x70, 1, asked.c_str(),
+                          nullptr);
     }
 
     fs::path root, cwd;
@@ -88,7 +89,7 @@ TEST_F(FilePicker, ListsDirectoriesFirstThenMatchingFilesWithoutExtension) {
     EXPECT_EQ(shown, (std::vector<std::string>{"..\\", ".\\", "A\\", "B\\", "ALPHA", "ZED"}));
     EXPECT_EQ(fs::current_path(), cwd);
 
-    // In a window wide enough for it, the upper-case specification is the title.
+    // In a window wide enough for it, the directory and pattern in upper case are the title.
     snaptitle(&title);
     con->pushkey(KC_ESC);
     EXPECT_EQ(pick(pcroot + "*.trx", 75), nullptr);
@@ -156,7 +157,7 @@ TEST_F(FilePicker, ParentTwiceFromTwoLevelsDownListsTheRoot) {
     EXPECT_EQ(fs::current_path(), cwd);
 }
 
-TEST_F(FilePicker, RelativeSpecificationsUseTheCurrentDirectory) {
+TEST_F(FilePicker, RelativeNamesUseTheCurrentDirectory) {
     dir("Data");
     file("Data/Rock.trx");
     fs::current_path(root);
@@ -164,7 +165,7 @@ TEST_F(FilePicker, RelativeSpecificationsUseTheCurrentDirectory) {
     char* got = pick("data\\*.trx");
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(std::string(got), pcroot + "DATA\\ROCK");
-    // A specification with no directory part lists the current directory.
+    // A pattern with no directory part lists the current directory.
     con->pushkeys({KC_END, KC_ENTER, KC_ESC});
     EXPECT_EQ(pick("*.*"), nullptr); // DATA\ chosen, then Esc
     EXPECT_EQ(fs::current_path(), root);

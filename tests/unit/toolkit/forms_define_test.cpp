@@ -176,3 +176,19 @@ TEST(FormStrings, BlankTrimAndPad) {
 }
 
 } // namespace
+
+namespace {
+
+// A form defined and never read ends with its window: the next window starts without one,
+// and the sanitizer build sees nothing left behind.
+TEST_F(FormTest, ClosingAWindowEndsItsUnreadForm) {
+    char buffer[8] = "abc";
+    twformbegin(inactive, active);
+    ASSERT_EQ(twfield(0, 0, buffer, "XXX", 0, 1, nullptr, 0), 0);
+    ASSERT_EQ(twclose(), 0);
+    ASSERT_NE(twopen(4, 10, 10, 40, 0, (0x17L << 16) | 0x1F), 0);
+    EXPECT_EQ(twfield(0, 0, buffer, "XXX", 0, 1, nullptr, 0), 19);
+    EXPECT_EQ(twformread(), 19);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // Menus on the headless console: definition errors, drawing, bar movement, the run loop with
 // its flags, pull-down bars, nested trees and the mouse.
 #include "platform/headless_console.h"
+#include "toolkit/helpcontext.h"
 #include "toolkit/toolkit.h"
 
 #include <gtest/gtest.h>
@@ -484,6 +485,48 @@ TEST_F(Menus, MouseClicksChooseItems) {
     EXPECT_EQ(twmenurun(), -1);
     EXPECT_EQ(twerror, 1);
     twmouselevel(0);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int> helpstack;
+int pushhook(int category) {
+    helpstack.push_back(category);
+    return 0;
+}
+int pophook() {
+    twhelpcurrent = helpstack.back();
+    helpstack.pop_back();
+    return 0;
+}
+void seecategory() {
+    calls.push_back("category " + std::to_string(twhelpcurrent) + " depth " +
+                    std::to_string(helpstack.size()));
+    twhelpcurrent = 99; // a function may change it; the menu puts it back
+}
+
+TEST_F(Menus, HelpCategoriesFollowTheBarAndSurviveFunctions) {
+    twhelppushhook = pushhook;
+    twhelppophook = pophook;
+    twmenubegin(0, 0, 0, 79, 5, pair(normal, normal), nullptr);
+    twmenuitem(0, 1, "File", 'F', 1, MENU_PULLDOWN, nullptr, 0, 40);
+    twmenubegin(1, 0, 4, 12, 0, pair(0x1F, 0x17), nullptr);
+    twmenuitem(0, 0, "Look", 'L', 2, 0, seecategory, 0, 41);
+    twmenuitem(1, 0, "Done", 'D', 3, MENU_CLOSEALL, nullptr, 0, 42);
+    twmenuitemfuncs(seecategory, nullptr);
+    twmenuend(-1, MENU_DROPPED, 0, 0, pair(normal, quick), off, bar);
+    twmenuend(-1, MENU_HORIZONTAL, 0, 0, pair(normal, quick), off, bar);
+    con->pushkeys({KC_DOWN, KC_ENTER, KC_DOWN, KC_ENTER});
+    EXPECT_EQ(twmenurun(), 3);
+    twhelppushhook = nullptr;
+    twhelppophook = nullptr;
+    // Look's select function runs with the submenu's push and its own on the stack; Done's
+    // before function after the bar has made 42 current.
+    std::vector<std::string> want = {"category 41 depth 2", "category 42 depth 2"};
+    EXPECT_EQ(calls, want);
+    EXPECT_TRUE(helpstack.empty());
 }
 
 } // namespace

@@ -131,6 +131,14 @@ TEST_F(Help, StackHoldsTwentyAndEveryCallNeedsHelpOn) {
     EXPECT_EQ(twhelpcurrent, 0);
     EXPECT_EQ(twhelppop(), 22);
 
+    // Menus and forms push the current category around their callbacks through the hooks.
+    twhelpcurrent = 8;
+    bool pushed = twhelpenter();
+    EXPECT_TRUE(pushed);
+    twhelpcurrent = 30;
+    twhelpleave(pushed);
+    EXPECT_EQ(twhelpcurrent, 8);
+
     // The category goes to the active window too, and comes back when it is active again.
     int a = twopen(1, 1, 5, 20, 0, 0x07);
     ASSERT_EQ(twhelpcat(12), 0);
@@ -144,6 +152,7 @@ TEST_F(Help, StackHoldsTwentyAndEveryCallNeedsHelpOn) {
     EXPECT_NE(std::string(file).find("/OPALHELP"), std::string::npos) << file;
     EXPECT_EQ(twhelpinit(nullptr, 0, 0, 0, 0, nullptr), 0);
     EXPECT_EQ(twhotkey(KC_F1, nullptr, 0), 2);
+    EXPECT_FALSE(twhelpenter());
 }
 
 TEST_F(Help, CurrentZeroShowsTheNearestCategoryOnTheStack) {
@@ -259,6 +268,25 @@ TEST_F(Help, ReferencesAreChosenByLetterAndMovedBetween) {
     twhelpshow();
     EXPECT_EQ(attrs, (std::vector<int>{BarAttr, RefAttr, RefAttr, TextAttr}));
     EXPECT_EQ(text, (std::vector<std::string>{"in gamma"}));
+}
+
+TEST_F(Help, AReferenceThatWrapsStaysInsideTheWindow) {
+    attach(helpbytes({{1, "Main page", std::string(58, '.') + "^Main page^ end\r\n*E\r\n"}}));
+    twhelpcat(1);
+    std::vector<std::string> seen;
+    con->pushaction([&](platform::HeadlessConsole& c) {
+        seen.push_back(c.text(Top, 67, 6));       // "Main" under the bar, the frame, outside
+        seen.push_back(c.text(Top + 1, Left, 9)); // the rest wrapped in plain text
+        seen.push_back(std::to_string(c.attr(Top, 70)) + "," +
+                       std::to_string(c.attr(Top + 1, Left)));
+    });
+    con->pushkey(KC_ENTER); // still leads to the whole name
+    snap(&seen, Top, 67, 4);
+    con->pushkey(KC_ESC);
+    twhelpshow();
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Main\xB3 ", " page end",
+                        std::to_string(BarAttr) + "," + std::to_string(TextAttr), "Main"}));
 }
 
 TEST_F(Help, UnknownReferenceReturnsToTheFirstPage) {

@@ -154,7 +154,7 @@ TEST_F(WindowStack, ClearLowerReachesCoveredAndHiddenWindows) {
     ASSERT_EQ(twunhide(c), 0);
     model.open.push_back(take(model.hidden, 0));
     EXPECT_EQ(screen(), model.compose());
-    ASSERT_EQ(twclearlower(99), 3);
+    ASSERT_EQ(twclearlower(c + 1000), 3);
     // The active window is cleared whole, however small.
     ASSERT_EQ(twclearlower(c), 0);
     StackModel::clearlower(model.open.back(), true);
@@ -162,7 +162,7 @@ TEST_F(WindowStack, ClearLowerReachesCoveredAndHiddenWindows) {
 }
 
 TEST_F(WindowStack, RandomOperationsMatchTheModel) {
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };

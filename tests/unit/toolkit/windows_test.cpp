@@ -1,5 +1,6 @@
 // Windows on the headless console: the stack, frames and titles, text output and lines.
 #include "platform/headless_console.h"
+#include "toolkit/helpcontext.h"
 #include "toolkit/toolkit.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,23 @@ TEST_F(Windows, OpenDrawsFrameAndInteriorAndCloseRestores) {
     EXPECT_EQ(twcloseall(), 4);
 }
 
+TEST_F(Windows, MonochromeMapsWhatIsDrawnAndRestoresWhatWasThere) {
+    pattern();
+    auto before = screen();
+    ASSERT_EQ(twvideomethod(3), 0);
+    ASSERT_NE(twopen(3, 10, 7, 30, 0, attrs(0x1E, 0x4E)), 0);
+    EXPECT_EQ(con->attr(3, 10), 0x0F);
+    EXPECT_EQ(con->attr(4, 11), 0x0F);
+    twtextattr(0x2F);
+    twputs("a\033A\x1e"
+           "b");
+    EXPECT_EQ(con->attr(4, 11), 0x70);
+    EXPECT_EQ(con->attr(4, 12), 0x0F);
+    twclose();
+    twvideomethod(4);
+    EXPECT_EQ(screen(), before);
+}
+
 TEST_F(Windows, HideAndShowBringTheShadowBack) {
     pattern();
     auto before = screen();
@@ -129,6 +147,12 @@ TEST_F(Windows, HideAndShowBringTheShadowBack) {
     EXPECT_EQ(twunhide(0), 0);
     EXPECT_EQ(screen(), shown);
     EXPECT_EQ(twhandle(), h);
+    // Every attribute is a shadow colour, 0xFF included.
+    twunshadow();
+    twshadow(0xFF);
+    twhide();
+    twunhide(h);
+    EXPECT_EQ(con->attr(3, 21), 0xFF);
     ASSERT_EQ(twclose(), 0);
     EXPECT_EQ(screen(), before);
 }
@@ -141,12 +165,30 @@ TEST_F(Windows, UnhideFindsWindowsByHandle) {
     twhide();
     int c = twopen(9, 1, 12, 10, 0, attrs(0x07, 0x07));
     EXPECT_EQ(twunhide(c), 12);
-    EXPECT_EQ(twunhide(99), 3);
+    EXPECT_EQ(twunhide(c + 1000), 3);
     EXPECT_EQ(twunhide(0), 0);
     EXPECT_EQ(twhandle(), b); // the most recently hidden one
     EXPECT_EQ(twunhide(a), 0);
     EXPECT_EQ(twhandle(), a);
     EXPECT_EQ(twunhide(0), 11);
+}
+
+TEST_F(Windows, ActiveWindowBringsBackItsHelpCategory) {
+    int a = twopen(1, 1, 5, 20, 0, attrs(0x07, 0x07));
+    twactivewin->helpcat = 5;
+    int b = twopen(3, 3, 8, 30, 0, attrs(0x07, 0x07));
+    twhelpcurrent = 7;
+    twhide();
+    EXPECT_EQ(twhelpcurrent, 5);
+    twhelpcurrent = 0;
+    twunhide(b);
+    EXPECT_EQ(twhelpcurrent, 0); // b has none of its own
+    twactivate(a);
+    EXPECT_EQ(twhelpcurrent, 5);
+    twhelpcurrent = 1;
+    twactivate(b);
+    twclose();
+    EXPECT_EQ(twhelpcurrent, 5);
 }
 
 TEST_F(Windows, TitlesArePlacedAndCut) {
