@@ -88,7 +88,7 @@ extern char* const catfields[catfieldcount + 1];
 extern std::array<int, catfieldcount + 1> catsizes;
 
 // Program-wide catalogue state.
-extern IsamDb* curdb;           // the open album database
+extern IsamDb* curdb;           // the open album database (kept by the shell)
 extern IsamIndex* curindex;     // the index through which the current album was reached
 extern int16_t catindexcounter; // 1-13 while catdefineindexes runs, else 0
 extern int32_t catlastprogress; // the record count catprogress last showed

@@ -1,6 +1,7 @@
 // spinfile: the music album catalogue.
 #include "catalogue/album.h"
 #include "catalogue/entry.h"
+#include "catalogue/view.h"
 #include "shell/app.h"
 #include "shell/dberrors.h"
 #include "shell/mainmenu.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     appschema.defineindexes = catdefineindexes;
     catdberror = appdberror;
     appcommands.catentry = catentry;
+    appcommands.catbrowse = catbrowse;
 
     appstartup();
     appargs(argc, argv);

@@ -336,6 +336,8 @@ TEST_F(AlbumDatabase, FailingIndexDefinitionEndsTheProgram) {
     EXPECT_EQ(catbuildindexes(curdb), -1);
     EXPECT_EQ(isamerror, ISAM_DUPINDEX);
     EXPECT_EQ(catindexcounter, 0);
+    // The fatal exit clears the screen before it writes its message.
+    platform::HeadlessScope con;
     EXPECT_EXIT(catdefineindexes(curdb), ::testing::ExitedWithCode(4), "Database Error");
 }
 

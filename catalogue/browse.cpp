@@ -1,0 +1,246 @@
+// Browsing: the Browse and Locate items' dispatcher, the start of a walk through an index,
+// and the steps of the view in its three modes (every album, albums whose key equals the
+// search values, albums whose key fields contain them).
+#include "catalogue/album.h"
+#include "catalogue/view.h"
+#include "catalogue/view_internal.h"
+#include "shell/app.h"
+#include "shell/dberrors.h"
+#include "shell/prompts.h"
+#include "toolkit/toolkit.h"
+
+int16_t locateexact = 0;
+int16_t locatescan = 0;
+int16_t browsing = 0;
+int16_t viewdate = 0;
+int16_t viewquiet = 0;
+IsamFields catsearchvalues = nullptr;
+
+namespace {
+
+struct BrowseOrder {
+    int tag;
+    const char* index;
+};
+constexpr BrowseOrder orders[] = {
+    {300, "Artist_Year"},          {301, "Title"},
+    {302, "Category_Artist_Year"}, {303, "Year_Artist"},
+    {304, "Label_Artist_Year"},    {305, "Format_Artist_Year"},
+    {306, "DateModified"},
+};
+
+constexpr int tagdate = 306;
+
+// The end of the index in a direction: -3 after the last entry, -2 before the first.
+int endstate(bool forward) {
+    return forward ? -3 : -2;
+}
+
+int step(bool forward) {
+    return forward ? isamnext(curdb, curindex) : isamprev(curdb, curindex);
+}
+
+const char* endmessage(bool forward) {
+    return forward ? "Last Record!" : "First Record!";
+}
+
+// Next and Prev: one step in the current mode; at the end the cursor goes back to the
+// album shown.
+void stepandshow(bool forward) {
+    appcheckdb();
+    if (locatescan) {
+        if (!catscanstep(forward, true)) return;
+    } else {
+        const int r = step(forward);
+        if (r == -1) {
+            appisamerror();
+            return;
+        }
+        if (r == endstate(forward)) {
+            if (!(forward && viewquiet)) appmessage(endmessage(forward));
+            step(!forward);
+            return;
+        }
+        if (locateexact && !catkeymatch(forward ? 2 : 1)) {
+            step(!forward);
+            return;
+        }
+    }
+    catviewshow();
+}
+
+// Exact mode, First (forward false) or Last: walk while the key still matches, then one
+// step back onto the last matching entry. False after an Isam error.
+bool walkmatching(bool forward) {
+    for (;;) {
+        const int r = step(forward);
+        if (r == -1) {
+            appisamerror();
+            return false;
+        }
+        if (r == endstate(forward)) break;
+        const int k = isamkeyis(curdb, curindex, catsearchvalues);
+        if (k == -1) {
+            appisamerror();
+            return false;
+        }
+        if (k == 0) break;
+    }
+    if (step(!forward) == -1) {
+        appisamerror();
+        return false;
+    }
+    return true;
+}
+
+// Scan mode, First (forward true) or Last: from the end of the index towards the other,
+// to the first entry accepted. False, silently, when none is.
+bool seekaccepted(bool forward) {
+    int r = forward ? isamfirst(curdb, curindex) : isamlast(curdb, curindex);
+    for (;;) {
+        if (r == -1) {
+            appisamerror();
+            return false;
+        }
+        if (r != 1) return false;
+        const int k = isamkeyscan(curdb, curindex, catsearchvalues);
+        if (k == -1) {
+            appisamerror();
+            return false;
+        }
+        if (k == 1) return true;
+        r = step(forward);
+    }
+}
+
+// Browse mode, First or Last: the end of the index.
+bool seekend(bool first) {
+    const int r = first ? isamfirst(curdb, curindex) : isamlast(curdb, curindex);
+    if (r == -1) {
+        appisamerror();
+        return false;
+    }
+    if (r != 1) {
+        appmessage("Database is Empty!");
+        return false;
+    }
+    return true;
+}
+
+bool seek(bool first) {
+    if (locateexact) return walkmatching(!first);
+    if (locatescan) return seekaccepted(first);
+    if (browsing) return seekend(first);
+    appmessage(first ? "Error in Locating Head Record" : "Error in Locating Tail Record");
+    return false;
+}
+
+} // namespace
+
+bool catviewshow(bool draw) {
+    if (catload(curdb, curindex) == -1) {
+        appisamerror();
+        return false;
+    }
+    catviewfresh();
+    if (draw) catviewpage1();
+    return true;
+}
+
+void catbrowse() {
+    const MenuItem* item = twcurmenu ? twcurmenu->current : nullptr;
+    if (item) catbrowsetag(item->tag);
+}
+
+void catbrowsetag(int tag) {
+    twesc = 1;
+    for (const BrowseOrder& order : orders) {
+        if (order.tag != tag) continue;
+        browsing = 1;
+        if (tag == tagdate) viewdate = 1;
+        IsamIndex* index = isamindex(curdb, order.index);
+        if (!index) {
+            appindexerror();
+        } else {
+            curindex = index;
+            if (catstartbrowse()) catview();
+        }
+    }
+    // Locate / Record and Locate / Song (4000-4003) find their albums with the locate
+    // commands, which hand over to the view when they have found one.
+    locateexact = 0;
+    locatescan = 0;
+    browsing = 0;
+    viewdate = 0;
+    twesc = 0;
+}
+
+bool catstartbrowse() {
+    const int r = isamfirst(curdb, curindex);
+    if (r == -1) {
+        appisamerror();
+        return false;
+    }
+    if (r != 1) {
+        appmessage("Database is Empty!");
+        return false;
+    }
+    return catviewshow();
+}
+
+void catnext() {
+    stepandshow(true);
+}
+
+void catprev() {
+    stepandshow(false);
+}
+
+void catfirst() {
+    if (!seek(true)) return;
+    catviewshow(!viewquiet);
+}
+
+void catlast() {
+    if (!seek(false)) return;
+    catviewshow();
+}
+
+bool catscanstep(bool forward, bool report) {
+    for (;;) {
+        const int r = step(forward);
+        if (r == -1) {
+            appisamerror();
+            return false;
+        }
+        if (r == endstate(forward)) {
+            if (report) appmessage(endmessage(forward));
+            isamfindmark(curdb, curindex);
+            return false;
+        }
+        const int k = isamkeyscan(curdb, curindex, catsearchvalues);
+        // A failing test stops the scan on this entry as if it matched.
+        if (k == -1) appisamerror();
+        if (k != 0) {
+            isammark(curdb, curindex);
+            return true;
+        }
+    }
+}
+
+bool catkeymatch(int which) {
+    int k = 0;
+    if (locateexact)
+        k = isamkeyis(curdb, curindex, catsearchvalues);
+    else if (locatescan)
+        k = isamkeyscan(curdb, curindex, catsearchvalues);
+    if (k == -1) {
+        appisamerror();
+        return true;
+    }
+    if (k > 0) return true;
+    static const char* const messages[] = {"No Matching Records Found!", "First Record!",
+                                           "Last Record!"};
+    if (which >= 0 && which <= 2) appmessage(messages[which]);
+    return false;
+}
