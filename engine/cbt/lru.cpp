@@ -24,7 +24,9 @@ struct PoolBuffer {
     int32_t block = -1;
     int blocksize = 0;
     bool dirty = false;
-    bool checked = false; // the tree code has judged the block's contents sound
+    // The tree code has judged the block's contents sound. Only the disk can bring damage
+    // in, so the mark holds until the block is read anew or reassigned.
+    bool checked = false;
     uint8_t* data = nullptr;
     PoolBuffer* chain = nullptr; // next buffer in the same lookup bucket
 };
@@ -486,7 +488,6 @@ int lruputblock(BlockFile* file, uint8_t* data, int writenow) {
         return -1;
     }
     --b->lock;
-    b->checked = false;
     int result = 1;
     if (writenow) {
         if (writeBuffer(b)) {

@@ -41,6 +41,7 @@ int lruputblock(BlockFile* file, uint8_t* data, int writenow);
 int lrureleaseblock(BlockFile* file, uint8_t* data);
 
 // A mark the tree code may set on a lent block once it has judged the contents sound; it
-// is cleared whenever the block is read anew or handed back as changed.
+// is cleared whenever the block is read from the disk or assigned afresh. Changes the tree
+// code itself makes keep a node sound, so handing a block back as changed keeps the mark.
 bool lruchecked(BlockFile* file, const uint8_t* data);
 void lrusetchecked(BlockFile* file, const uint8_t* data);

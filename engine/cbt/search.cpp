@@ -27,7 +27,7 @@ bool getNode(BtreeFile* bt, int32_t n, Block& b, Node& node, CbContext ctx, CbCo
 }
 
 bool descend(TreeHandle* t, const void* key, int len, int32_t item, std::vector<Step>& path,
-             CbContext ctx, CbContext freeCtx) {
+             CbContext ctx, CbContext freeCtx, Block* leaf, Node* leafNode) {
     BtreeFile* bt = t->bt;
     path.clear();
     Step step{bt->root, -2};
@@ -42,7 +42,12 @@ bool descend(TreeHandle* t, const void* key, int len, int32_t item, std::vector<
             fail(CBE_CORRUPT, ctx);
             return false;
         }
-        if (n.leaf()) return b.done(ctx);
+        if (n.leaf()) {
+            if (!leaf) return b.done(ctx);
+            *leaf = std::move(b);
+            *leafNode = n;
+            return true;
+        }
         if (n.count() < 0) {
             b.done(ctx);
             fail(CBE_CORRUPT, ctx);
@@ -127,10 +132,10 @@ int findCommon(TreeHandle* t, const void* key, int len, int32_t item, int32_t* o
         return -3;
     }
     std::vector<Step> path;
-    if (!descend(t, key, len, byItem ? item : 0, path, CBC_FINDLEAF, CBC_FINDLEAF)) return -1;
     Block b;
     Node n;
-    if (!getNode(bt, path.back().block, b, n, CBC_FINDLEAF)) return -1;
+    if (!descend(t, key, len, byItem ? item : 0, path, CBC_FINDLEAF, CBC_FINDLEAF, &b, &n))
+        return -1;
     const Place pl = searchNode(t->compare, n, key, len, byItem ? item : 0);
     Cursor c{1, path.back().block, pl.index};
     Entry e;
