@@ -8,15 +8,16 @@ bool getNode(BtreeFile* bt, int32_t n, Block& b, Node& node, CbContext ctx, CbCo
         fail(CBE_CORRUPT, ctx);
         return false;
     }
-    if (!b.get(bt, n, ctx)) return false;
+    bool checked = false;
+    if (!b.get(bt, n, ctx, &checked)) return false;
     node = Node{b.data(), bt->blocksize};
     if (node.low() == 0) {
         b.done(ctx);
         fail(CBE_CORRUPT, freeCtx != CBC_NONE ? freeCtx : ctx);
         return false;
     }
-    // A block judged sound stays so until it is read anew or changed.
-    if (lruchecked(bt->file, b.data())) return true;
+    // A block judged sound stays so until it is read anew.
+    if (checked) return true;
     if (!nodeSound(node, bt->last)) {
         b.done(ctx);
         fail(CBE_CORRUPT, ctx);
@@ -30,6 +31,7 @@ bool descend(TreeHandle* t, const void* key, int len, int32_t item, std::vector<
              CbContext ctx, CbContext freeCtx, Block* leaf, Node* leafNode) {
     BtreeFile* bt = t->bt;
     path.clear();
+    path.reserve(static_cast<size_t>(bt->depth) + 2); // one allocation; a root split adds one
     Step step{bt->root, -2};
     for (int level = 0;; ++level) {
         path.push_back(step);
@@ -138,14 +140,18 @@ int findCommon(TreeHandle* t, const void* key, int len, int32_t item, int32_t* o
         return -1;
     const Place pl = searchNode(t->compare, n, key, len, byItem ? item : 0);
     Cursor c{1, path.back().block, pl.index};
-    Entry e;
     if (pl.index < n.count()) {
-        // Most finds end in the leaf already at hand.
-        e.key.assign(reinterpret_cast<const char*>(n.key(pl.index)),
-                     static_cast<size_t>(n.klen(pl.index)));
-        e.item = n.item(pl.index);
+        // Most finds end in the leaf already at hand: judged there, nothing copied.
+        const int32_t found = n.item(pl.index);
+        const bool same = compareKeys(t->compare, key, len, n.key(pl.index), n.klen(pl.index)) == 0;
         if (!b.done(CBC_FINDLEAF)) return -1;
-    } else {
+        t->cursor = c;
+        if (out) *out = found;
+        if (byItem) return same && found == item ? 2 : 3;
+        return same ? 2 : 3;
+    }
+    Entry e;
+    {
         c = n.right() ? Cursor{1, n.right(), 0} : atEnd;
         if (!b.done(CBC_FINDLEAF)) return -1;
         if (c.state != 1) {
@@ -236,13 +242,26 @@ int cbdefaultcompare(const void* key1, int len1, const void* key2, int len2) {
     const auto* a = static_cast<const uint8_t*>(key1);
     const auto* b = static_cast<const uint8_t*>(key2);
     const int n = len1 < len2 ? len1 : len2;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (;;) {
+        // Bytes that are equal need no folding: pass over them eight at a time.
+        while (i + 8 <= n) {
+            uint64_t x;
+            uint64_t y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) break;
+            i += 8;
+        }
+        while (i < n && a[i] == b[i])
+            ++i;
+        if (i >= n) break;
         int x = a[i];
         int y = b[i];
-        if (x == y) continue;
         if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
         if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
         if (x != y) return x < y ? -1 : 1;
+        ++i;
     }
     return len1 < len2 ? -1 : (len1 > len2 ? 1 : 0);
 }
