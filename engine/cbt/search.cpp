@@ -242,9 +242,19 @@ int cbdefaultcompare(const void* key1, int len1, const void* key2, int len2) {
     const auto* a = static_cast<const uint8_t*>(key1);
     const auto* b = static_cast<const uint8_t*>(key2);
     const int n = len1 < len2 ? len1 : len2;
+    // Most keys differ within their first few bytes: those go byte by byte.
+    const int head = n < 8 ? n : 8;
     int i = 0;
+    for (; i < head; ++i) {
+        int x = a[i];
+        int y = b[i];
+        if (x == y) continue;
+        if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
+        if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
+        if (x != y) return x < y ? -1 : 1;
+    }
     for (;;) {
-        // Bytes that are equal need no folding: pass over them eight at a time.
+        // Past that, equal bytes need no folding: pass over them eight at a time.
         while (i + 8 <= n) {
             uint64_t x;
             uint64_t y;
