@@ -17,30 +17,32 @@ constexpr size_t chunkSize = 1 << 16;
 // per field.
 void splitfields(const char* data, size_t size, size_t want,
                  std::vector<std::string_view>& fields) {
-    fields.clear();
+    fields.resize(want); // the vector keeps its room from record to record
+    size_t k = 0;
     const char* field = data;
     size_t i = 0;
     constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-    while (fields.size() < want && i + 8 <= size) {
+    while (k < want && i + 8 <= size) {
         uint64_t v;
         std::memcpy(&v, data + i, 8);
         // 0x80 in exactly the bytes of v that are zero (byte i at the low end).
         uint64_t zeros = ~(((v & low7) + low7) | v | low7);
         if constexpr (std::endian::native == std::endian::big) zeros = __builtin_bswap64(zeros);
-        while (zeros && fields.size() < want) {
+        while (zeros && k < want) {
             const char* z = data + i + (std::countr_zero(zeros) >> 3);
-            fields.emplace_back(field, static_cast<size_t>(z - field));
+            fields[k++] = std::string_view(field, static_cast<size_t>(z - field));
             field = z + 1;
             zeros &= zeros - 1;
         }
         i += 8;
     }
-    for (; i < size && fields.size() < want; ++i) {
+    for (; i < size && k < want; ++i) {
         if (data[i] == 0) {
-            fields.emplace_back(field, static_cast<size_t>(data + i - field));
+            fields[k++] = std::string_view(field, static_cast<size_t>(data + i - field));
             field = data + i + 1;
         }
     }
+    fields.resize(k);
 }
 
 } // namespace
