@@ -37,12 +37,24 @@ bool nodeSound(const Node& n, int32_t last) {
     if (ks < kHeader + c * slot || ks > n.bs) return false;
     if (c == 0) return ks == n.bs;
     if (n.koff(0) != ks) return false;
-    for (int i = 0; i < c; ++i) {
-        if (n.textEnd(i) > n.bs) return false;
-        if (i > 0 && !n.sharesWith(i, i - 1) && n.koff(i) != n.textEnd(i - 1)) return false;
-        if (!n.leaf() && (n.child(i) < 1 || n.child(i) > last)) return false;
+    // Each text lies in the block and follows the one before, or is shared with it.
+    const bool leaf = n.leaf();
+    const uint8_t* e = n.p + kHeader;
+    int prevOff = 0;
+    int prevLen = 0;
+    for (int i = 0; i < c; ++i, e += slot) {
+        const int off = rd16(e);
+        const int len = rd16(e + 2);
+        if (off + len > n.bs) return false;
+        if (i > 0 && !(off == prevOff && len == prevLen) && off != prevOff + prevLen) return false;
+        if (!leaf) {
+            const int32_t child = rd32(e + 8);
+            if (child < 1 || child > last) return false;
+        }
+        prevOff = off;
+        prevLen = len;
     }
-    return n.textEnd(c - 1) == n.bs;
+    return prevOff + prevLen == n.bs;
 }
 
 int compareKeys(CbCompare cmp, const void* k1, int l1, const void* k2, int l2) {
