@@ -6,9 +6,9 @@
 #include "engine/isam/isam.h"
 #include "tests/unit/isam/albumschema.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sqlite3.h>
 #include <string>
@@ -17,11 +17,21 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Record = std::vector<std::string>;
 
+// Processor time of this process (user and system), as in the B+tree bench, so that other
+// work on a shared machine does not blur the comparison.
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    }
+};
+
 double since(Clock::time_point t) {
-    return std::chrono::duration<double>(Clock::now() - t).count();
+    return Clock::now() - t;
 }
 
 struct Times {
@@ -209,7 +219,7 @@ Times runsqlite(const std::vector<Record>& albums) {
 }
 
 void report(const char* title, const Times& ours, const Times& lite) {
-    std::printf("\n%s\n%-34s %10s %10s %8s\n", title, "work", "engine s", "sqlite s", "ratio");
+    std::printf("\n%s\n%-34s %10s %10s %8s\n", title, "work (cpu s)", "engine", "sqlite", "ratio");
     auto line = [](const char* what, double a, double b) {
         std::printf("%-34s %10.3f %10.3f %8.2f\n", what, a, b, b > 0 ? a / b : 0.0);
     };

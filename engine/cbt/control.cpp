@@ -145,11 +145,11 @@ Block& Block::operator=(Block&& o) noexcept {
     return *this;
 }
 
-bool Block::get(BtreeFile* bt, int32_t n, CbContext ctx) {
+bool Block::get(BtreeFile* bt, int32_t n, CbContext ctx, bool* checked) {
     done(ctx);
     bt_ = bt;
     number_ = n;
-    data_ = lrugetblock(bt->file, n);
+    data_ = lrugetblock(bt->file, n, checked);
     if (!data_) fail(CBE_GETBLOCK, ctx);
     return data_ != nullptr;
 }

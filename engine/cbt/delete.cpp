@@ -199,13 +199,12 @@ bool Deleter::dropFreed(int32_t parent, int& count) {
 
 bool Deleter::run(const void* key, int len, int32_t item) {
     std::vector<Step> path;
-    if (!descend(t_, key, len, item, path, CBC_SUBTREE, CBC_DELETEUNUSED)) return false;
+    Block b;
+    Node n;
+    if (!descend(t_, key, len, item, path, CBC_SUBTREE, CBC_DELETEUNUSED, &b, &n)) return false;
     const int leafLevel = static_cast<int>(path.size()) - 1;
     int pos;
     {
-        Block b;
-        Node n;
-        if (!getNode(bt_, path[leafLevel].block, b, n, CBC_DELETEKEY)) return false;
         const Place pl = searchNode(cmp_, n, key, len, item);
         if (pl.cmp != 0) {
             b.done(CBC_DELETEKEY);

@@ -43,7 +43,8 @@ class Inserter {
     bool run(const void* key, int len, int32_t item, bool dups);
 
   private:
-    bool insertInto(int32_t block, Hang hang, NewEntry e, bool dups, Outcome& out, Landing& land);
+    bool insertInto(int32_t block, Hang hang, NewEntry e, bool dups, Outcome& out, Landing& land,
+                    Block* held = nullptr, const Node* heldNode = nullptr);
     bool shiftRight(Block& nb, Node& n, Hang hang, int& pos, const NewEntry& e, bool& inserted,
                     bool& moved, Landing& land);
     bool shiftLeft(Block& nb, Node& n, Hang hang, int& pos, const NewEntry& e, bool& inserted,
@@ -102,11 +103,17 @@ bool Inserter::swapLowPath(Node& n, NewEntry& e, bool& swapped) {
     return true;
 }
 
+// `held`, when given, is the node already fetched by the caller.
 bool Inserter::insertInto(int32_t block, Hang hang, NewEntry e, bool dups, Outcome& out,
-                          Landing& land) {
+                          Landing& land, Block* held, const Node* heldNode) {
     Block nb;
     Node n;
-    if (!getNode(bt_, block, nb, n, CBC_INSERTKEY)) return false;
+    if (held) {
+        nb = std::move(*held);
+        n = *heldNode;
+    } else if (!getNode(bt_, block, nb, n, CBC_INSERTKEY)) {
+        return false;
+    }
     if (!n.leaf() && n.count() == -1) {
         n.setLow(e.child);
         n.setCount(0);
@@ -555,7 +562,10 @@ bool Inserter::run(const void* key, int len, int32_t item, bool dups) {
         bt_->root = bt_->head = bt_->tail = n;
         bt_->depth = 1;
     }
-    if (!descend(t_, key, len, item, path_, CBC_SUBTREE, CBC_INSERTKEY)) return false;
+    Block leaf;
+    Node leafNode;
+    if (!descend(t_, key, len, item, path_, CBC_SUBTREE, CBC_INSERTKEY, &leaf, &leafNode))
+        return false;
     NewEntry e;
     e.key.assign(static_cast<const char*>(key), static_cast<size_t>(len));
     e.item = item;
@@ -563,7 +573,7 @@ bool Inserter::run(const void* key, int len, int32_t item, bool dups) {
     Hang hang = level > 0 ? Hang{path_[level - 1].block, path_[level].index} : Hang{};
     Outcome o = NOTHING;
     Landing land;
-    if (!insertInto(path_[level].block, hang, e, dups, o, land)) return false;
+    if (!insertInto(path_[level].block, hang, e, dups, o, land, &leaf, &leafNode)) return false;
     while (level > 0 && (o == SHIFTED || o == SHIFTED_INSERTED || o == SPLIT)) {
         --level;
         if (!resync(level, o)) return false;

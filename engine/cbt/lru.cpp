@@ -24,7 +24,9 @@ struct PoolBuffer {
     int32_t block = -1;
     int blocksize = 0;
     bool dirty = false;
-    bool checked = false; // the tree code has judged the block's contents sound
+    // The tree code has judged the block's contents sound. Only the disk can bring damage
+    // in, so the mark holds until the block is read anew or reassigned.
+    bool checked = false;
     uint8_t* data = nullptr;
     PoolBuffer* chain = nullptr; // next buffer in the same lookup bucket
 };
@@ -63,11 +65,23 @@ namespace {
 std::vector<BlockPool*> pools;
 std::vector<BlockFile*> files;
 
+// The last pool and file found on their lists; every block operation checks its file, and
+// nearly always the same one, so that one is recognised without a search. Cleared when the
+// pool or file goes away.
+const BlockPool* lastPool = nullptr;
+const BlockFile* lastFile = nullptr;
+
 bool knownPool(const BlockPool* p) {
-    return std::find(pools.begin(), pools.end(), p) != pools.end();
+    if (p && p == lastPool) return true;
+    if (std::find(pools.begin(), pools.end(), p) == pools.end()) return false;
+    lastPool = p;
+    return true;
 }
 bool knownFile(const BlockFile* f) {
-    return std::find(files.begin(), files.end(), f) != files.end();
+    if (f && f == lastFile) return true;
+    if (std::find(files.begin(), files.end(), f) == files.end()) return false;
+    lastFile = f;
+    return true;
 }
 
 void unlinkBuffer(BlockPool* p, PoolBuffer* b) {
@@ -299,6 +313,7 @@ int lrupoolfree(BlockPool* pool) {
         destroyBuffer(pool, b);
     }
     pools.erase(std::find(pools.begin(), pools.end(), pool));
+    if (lastPool == pool) lastPool = nullptr;
     delete pool;
     return result;
 }
@@ -395,6 +410,7 @@ int lruclose(BlockFile* file) {
         lruerror = LRU_IO;
     }
     files.erase(std::find(files.begin(), files.end(), file));
+    if (lastFile == file) lastFile = nullptr;
     delete file;
     return result;
 }
@@ -407,7 +423,7 @@ int64_t lrufilesize(const BlockFile* file) {
     return knownFile(file) ? platform::filesize(file->handle) : -1;
 }
 
-uint8_t* lrugetblock(BlockFile* file, int32_t block) {
+uint8_t* lrugetblock(BlockFile* file, int32_t block, bool* checked) {
     lruerror = LRU_OK;
     if (!knownFile(file)) {
         lruerror = LRU_BADFILE;
@@ -441,6 +457,7 @@ uint8_t* lrugetblock(BlockFile* file, int32_t block) {
     }
     ++b->lock;
     touch(p, b);
+    if (checked) *checked = b->checked;
     return b->data;
 }
 
@@ -486,7 +503,6 @@ int lruputblock(BlockFile* file, uint8_t* data, int writenow) {
         return -1;
     }
     --b->lock;
-    b->checked = false;
     int result = 1;
     if (writenow) {
         if (writeBuffer(b)) {
@@ -517,11 +533,6 @@ int lrureleaseblock(BlockFile* file, uint8_t* data) {
     --b->lock;
     touch(file->pool, b);
     return 1;
-}
-
-bool lruchecked(BlockFile* file, const uint8_t* data) {
-    const PoolBuffer* b = lent(file, data);
-    return b && b->checked;
 }
 
 void lrusetchecked(BlockFile* file, const uint8_t* data) {

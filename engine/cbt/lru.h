@@ -35,12 +35,13 @@ int lruflush(BlockFile* file);
 int lrublocksize(const BlockFile* file);
 // Size of the file on disk in bytes, or -1.
 int64_t lrufilesize(const BlockFile* file);
-uint8_t* lrugetblock(BlockFile* file, int32_t block);
+// With `checked` given, it is told whether the block carries the sound mark (below).
+uint8_t* lrugetblock(BlockFile* file, int32_t block, bool* checked = nullptr);
 uint8_t* lrunewblock(BlockFile* file, int32_t block);
 int lruputblock(BlockFile* file, uint8_t* data, int writenow);
 int lrureleaseblock(BlockFile* file, uint8_t* data);
 
 // A mark the tree code may set on a lent block once it has judged the contents sound; it
-// is cleared whenever the block is read anew or handed back as changed.
-bool lruchecked(BlockFile* file, const uint8_t* data);
+// is cleared whenever the block is read from the disk or assigned afresh. Changes the tree
+// code itself makes keep a node sound, so handing a block back as changed keeps the mark.
 void lrusetchecked(BlockFile* file, const uint8_t* data);

@@ -37,12 +37,24 @@ bool nodeSound(const Node& n, int32_t last) {
     if (ks < kHeader + c * slot || ks > n.bs) return false;
     if (c == 0) return ks == n.bs;
     if (n.koff(0) != ks) return false;
-    for (int i = 0; i < c; ++i) {
-        if (n.textEnd(i) > n.bs) return false;
-        if (i > 0 && !n.sharesWith(i, i - 1) && n.koff(i) != n.textEnd(i - 1)) return false;
-        if (!n.leaf() && (n.child(i) < 1 || n.child(i) > last)) return false;
+    // Each text lies in the block and follows the one before, or is shared with it.
+    const bool leaf = n.leaf();
+    const uint8_t* e = n.p + kHeader;
+    int prevOff = 0;
+    int prevLen = 0;
+    for (int i = 0; i < c; ++i, e += slot) {
+        const int off = rd16(e);
+        const int len = rd16(e + 2);
+        if (off + len > n.bs) return false;
+        if (i > 0 && !(off == prevOff && len == prevLen) && off != prevOff + prevLen) return false;
+        if (!leaf) {
+            const int32_t child = rd32(e + 8);
+            if (child < 1 || child > last) return false;
+        }
+        prevOff = off;
+        prevLen = len;
     }
-    return n.textEnd(c - 1) == n.bs;
+    return prevOff + prevLen == n.bs;
 }
 
 int compareKeys(CbCompare cmp, const void* k1, int l1, const void* k2, int l2) {
@@ -57,20 +69,40 @@ int compareEntry(CbCompare cmp, const void* key, int len, int32_t item, const No
     return item < other ? -1 : (item > other ? 1 : 0);
 }
 
-Place searchNode(CbCompare cmp, const Node& n, const void* key, int len, int32_t item) {
+namespace {
+
+// Binary search over the entries with the node's layout read once; `cmp` is any callable
+// with the compare function's arguments.
+template <typename Cmp>
+Place searchWith(Cmp cmp, const Node& n, const void* key, int len, int32_t item) {
+    const int count = n.count();
+    if (count <= 0) return {0, 1};
+    const uint8_t* base = n.p + kHeader;
+    const int slot = n.slot();
     int lo = 0;
-    int hi = n.count() - 1;
-    if (hi < 0) return {0, 1};
+    int hi = count - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int r = compareEntry(cmp, key, len, item, n, mid);
-        if (r == 0) return {mid, 0};
+        const uint8_t* e = base + mid * slot;
+        int r = cmp(key, len, n.p + rd16(e), rd16(e + 2));
+        if (r == 0) {
+            const int32_t other = rd32(e + 4);
+            if (item == other) return {mid, 0};
+            r = item < other ? -1 : 1;
+        }
         if (r < 0)
             hi = mid - 1;
         else
             lo = mid + 1;
     }
-    return {lo, lo < n.count() ? -1 : 1};
+    return {lo, lo < count ? -1 : 1};
+}
+
+} // namespace
+
+Place searchNode(CbCompare cmp, const Node& n, const void* key, int len, int32_t item) {
+    if (cmp == cbdefaultcompare) return searchWith(foldedCompare, n, key, len, item);
+    return searchWith(cmp, n, key, len, item);
 }
 
 int shareTarget(CbCompare cmp, const Node& n, int pos, const void* key, int len) {

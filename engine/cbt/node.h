@@ -82,6 +82,48 @@ void initInner(Node n, int32_t low, int32_t left, int32_t right);
 // `last` is the highest block number of the file.
 bool nodeSound(const Node& n, int32_t last);
 
+// The default key order (cbdefaultcompare): bytes with a-z folded to A-Z, a key that is a
+// prefix of another first. Inline so that searches under this order need no call per key.
+inline int foldedCompare(const void* key1, int len1, const void* key2, int len2) {
+    if (len1 <= 0) return len2 <= 0 ? 0 : -1;
+    if (len2 <= 0) return 1;
+    const auto* a = static_cast<const uint8_t*>(key1);
+    const auto* b = static_cast<const uint8_t*>(key2);
+    const int n = len1 < len2 ? len1 : len2;
+    // Most keys differ within their first few bytes: those go byte by byte.
+    const int head = n < 8 ? n : 8;
+    int i = 0;
+    for (; i < head; ++i) {
+        int x = a[i];
+        int y = b[i];
+        if (x == y) continue;
+        if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
+        if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
+        if (x != y) return x < y ? -1 : 1;
+    }
+    for (;;) {
+        // Past that, equal bytes need no folding: pass over them eight at a time.
+        while (i + 8 <= n) {
+            uint64_t x;
+            uint64_t y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) break;
+            i += 8;
+        }
+        while (i < n && a[i] == b[i])
+            ++i;
+        if (i >= n) break;
+        int x = a[i];
+        int y = b[i];
+        if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
+        if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
+        if (x != y) return x < y ? -1 : 1;
+        ++i;
+    }
+    return len1 < len2 ? -1 : (len1 > len2 ? 1 : 0);
+}
+
 int compareKeys(CbCompare cmp, const void* k1, int l1, const void* k2, int l2);
 int compareEntry(CbCompare cmp, const void* key, int len, int32_t item, const Node& n, int i);
 

@@ -8,15 +8,16 @@ bool getNode(BtreeFile* bt, int32_t n, Block& b, Node& node, CbContext ctx, CbCo
         fail(CBE_CORRUPT, ctx);
         return false;
     }
-    if (!b.get(bt, n, ctx)) return false;
+    bool checked = false;
+    if (!b.get(bt, n, ctx, &checked)) return false;
     node = Node{b.data(), bt->blocksize};
     if (node.low() == 0) {
         b.done(ctx);
         fail(CBE_CORRUPT, freeCtx != CBC_NONE ? freeCtx : ctx);
         return false;
     }
-    // A block judged sound stays so until it is read anew or changed.
-    if (lruchecked(bt->file, b.data())) return true;
+    // A block judged sound stays so until it is read anew.
+    if (checked) return true;
     if (!nodeSound(node, bt->last)) {
         b.done(ctx);
         fail(CBE_CORRUPT, ctx);
@@ -27,9 +28,10 @@ bool getNode(BtreeFile* bt, int32_t n, Block& b, Node& node, CbContext ctx, CbCo
 }
 
 bool descend(TreeHandle* t, const void* key, int len, int32_t item, std::vector<Step>& path,
-             CbContext ctx, CbContext freeCtx) {
+             CbContext ctx, CbContext freeCtx, Block* leaf, Node* leafNode) {
     BtreeFile* bt = t->bt;
     path.clear();
+    path.reserve(static_cast<size_t>(bt->depth) + 2); // one allocation; a root split adds one
     Step step{bt->root, -2};
     for (int level = 0;; ++level) {
         path.push_back(step);
@@ -42,7 +44,12 @@ bool descend(TreeHandle* t, const void* key, int len, int32_t item, std::vector<
             fail(CBE_CORRUPT, ctx);
             return false;
         }
-        if (n.leaf()) return b.done(ctx);
+        if (n.leaf()) {
+            if (!leaf) return b.done(ctx);
+            *leaf = std::move(b);
+            *leafNode = n;
+            return true;
+        }
         if (n.count() < 0) {
             b.done(ctx);
             fail(CBE_CORRUPT, ctx);
@@ -127,20 +134,24 @@ int findCommon(TreeHandle* t, const void* key, int len, int32_t item, int32_t* o
         return -3;
     }
     std::vector<Step> path;
-    if (!descend(t, key, len, byItem ? item : 0, path, CBC_FINDLEAF, CBC_FINDLEAF)) return -1;
     Block b;
     Node n;
-    if (!getNode(bt, path.back().block, b, n, CBC_FINDLEAF)) return -1;
+    if (!descend(t, key, len, byItem ? item : 0, path, CBC_FINDLEAF, CBC_FINDLEAF, &b, &n))
+        return -1;
     const Place pl = searchNode(t->compare, n, key, len, byItem ? item : 0);
     Cursor c{1, path.back().block, pl.index};
-    Entry e;
     if (pl.index < n.count()) {
-        // Most finds end in the leaf already at hand.
-        e.key.assign(reinterpret_cast<const char*>(n.key(pl.index)),
-                     static_cast<size_t>(n.klen(pl.index)));
-        e.item = n.item(pl.index);
+        // Most finds end in the leaf already at hand: judged there, nothing copied.
+        const int32_t found = n.item(pl.index);
+        const bool same = compareKeys(t->compare, key, len, n.key(pl.index), n.klen(pl.index)) == 0;
         if (!b.done(CBC_FINDLEAF)) return -1;
-    } else {
+        t->cursor = c;
+        if (out) *out = found;
+        if (byItem) return same && found == item ? 2 : 3;
+        return same ? 2 : 3;
+    }
+    Entry e;
+    {
         c = n.right() ? Cursor{1, n.right(), 0} : atEnd;
         if (!b.done(CBC_FINDLEAF)) return -1;
         if (c.state != 1) {
@@ -226,20 +237,7 @@ bool cursorNext(TreeHandle* t, const Cursor& c, Cursor& out, CbContext ctx) {
 using namespace cbt;
 
 int cbdefaultcompare(const void* key1, int len1, const void* key2, int len2) {
-    if (len1 <= 0) return len2 <= 0 ? 0 : -1;
-    if (len2 <= 0) return 1;
-    const auto* a = static_cast<const uint8_t*>(key1);
-    const auto* b = static_cast<const uint8_t*>(key2);
-    const int n = len1 < len2 ? len1 : len2;
-    for (int i = 0; i < n; ++i) {
-        int x = a[i];
-        int y = b[i];
-        if (x == y) continue;
-        if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
-        if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return len1 < len2 ? -1 : (len1 > len2 ? 1 : 0);
+    return cbt::foldedCompare(key1, len1, key2, len2);
 }
 
 int cbfind(TreeHandle* tree, const void* key, int keylen, int32_t* item) {

@@ -72,7 +72,7 @@ class Block {
     ~Block() { done(CBC_NONE); }
 
     // Fetches block n; a failure records (error getting disk block, ctx).
-    bool get(BtreeFile* bt, int32_t n, CbContext ctx);
+    bool get(BtreeFile* bt, int32_t n, CbContext ctx, bool* checked = nullptr);
     // Takes a zero-filled buffer for block n without reading it.
     bool fresh(BtreeFile* bt, int32_t n, CbContext ctx);
     // Hands the block back; a failure records the matching code with ctx.

@@ -22,9 +22,10 @@ struct Step {
 };
 
 // Walks from the root to the leaf where (key, item) belongs; path[0] is the root and the
-// last step the leaf. The tree must not be empty.
+// last step the leaf. The tree must not be empty. With `leaf` given, the leaf stays fetched
+// in it (and `leafNode` set) for the caller, instead of being handed back and fetched again.
 bool descend(TreeHandle* t, const void* key, int len, int32_t item, std::vector<Step>& path,
-             CbContext ctx, CbContext freeCtx);
+             CbContext ctx, CbContext freeCtx, Block* leaf = nullptr, Node* leafNode = nullptr);
 
 // Key and item of the first entry of the leaf at the end of the low path of node n.
 struct Entry {

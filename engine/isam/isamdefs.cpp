@@ -69,9 +69,23 @@ int isamcompare(const void* key1, int len1, const void* key2, int len2) {
         // The first byte is an index number and is not folded, so every number keeps its
         // own range of the tree.
         if (a[0] != b[0]) return a[0] < b[0] ? -1 : 1;
-        for (int i = 1; i < n; ++i) {
+        int i = 1;
+        for (;;) {
+            // Equal bytes need no folding: pass over them eight at a time.
+            while (i + 8 <= n) {
+                uint64_t x;
+                uint64_t y;
+                std::memcpy(&x, a + i, 8);
+                std::memcpy(&y, b + i, 8);
+                if (x != y) break;
+                i += 8;
+            }
+            while (i < n && a[i] == b[i])
+                ++i;
+            if (i >= n) break;
             uint8_t x = folded(a[i]), y = folded(b[i]);
             if (x != y) return x < y ? -1 : 1;
+            ++i;
         }
     }
     if (len1 == len2) return 0;

@@ -3,6 +3,8 @@
 #include "engine/isam/isamint.h"
 #include "platform/fileio.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace isamimpl {
@@ -10,6 +12,39 @@ namespace isamimpl {
 namespace {
 // Large enough for the biggest slot (a 32767-byte record and its word).
 constexpr size_t chunkSize = 1 << 16;
+// Splits a record at its zero bytes into up to `want` fields. Fields are short (a few bytes
+// on average), so the zero bytes are found eight at a time rather than by a library call
+// per field.
+void splitfields(const char* data, size_t size, size_t want,
+                 std::vector<std::string_view>& fields) {
+    fields.resize(want); // the vector keeps its room from record to record
+    size_t k = 0;
+    const char* field = data;
+    size_t i = 0;
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    while (k < want && i + 8 <= size) {
+        uint64_t v;
+        std::memcpy(&v, data + i, 8);
+        // 0x80 in exactly the bytes of v that are zero (byte i at the low end).
+        uint64_t zeros = ~(((v & low7) + low7) | v | low7);
+        if constexpr (std::endian::native == std::endian::big) zeros = __builtin_bswap64(zeros);
+        while (zeros && k < want) {
+            const char* z = data + i + (std::countr_zero(zeros) >> 3);
+            fields[k++] = std::string_view(field, static_cast<size_t>(z - field));
+            field = z + 1;
+            zeros &= zeros - 1;
+        }
+        i += 8;
+    }
+    for (; i < size && k < want; ++i) {
+        if (data[i] == 0) {
+            fields[k++] = std::string_view(field, static_cast<size_t>(data + i - field));
+            field = data + i + 1;
+        }
+    }
+    fields.resize(k);
+}
+
 } // namespace
 
 SlotScanner::SlotScanner(IsamDb* db) : db_(db), buf_(chunkSize), at_(db->firstSlot) {}
@@ -44,16 +79,8 @@ int SlotScanner::next(int32_t& pos, std::vector<std::string_view>& fields, int32
         }
         if (!have(at_, 2 + static_cast<size_t>(size))) return fail(ISAM_IOERROR);
         const char* data = buf_.data() + (at_ - start_) + 2;
-        // One pass over the bytes splits the fields; no per-field library call.
-        fields.clear();
         const size_t want = db_->fieldNames.size();
-        const char* field = data;
-        for (const char* c = data; c < data + size && fields.size() < want; ++c) {
-            if (*c == 0) {
-                fields.emplace_back(field, static_cast<size_t>(c - field));
-                field = c + 1;
-            }
-        }
+        splitfields(data, static_cast<size_t>(size), want, fields);
         if (fields.size() < want) return fail(ISAM_IOERROR); // a record without its zero bytes
         pos = static_cast<int32_t>(at_);
         slotlen = size;

@@ -1,5 +1,7 @@
 #include "isamfixture.h"
 
+#include <algorithm>
+
 #include "engine/cbt/cbt.h"
 #include "platform/fileio.h"
 
@@ -84,6 +86,26 @@ TEST_F(IsamIndexes, BuildingAnIndexReportsProgressAndCoversExistingRecords) {
     IsamIndex* title = isamindex(db, "Title");
     EXPECT_EQ(titles(title), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(titles(title, true), (std::vector<std::string>{"c", "b", "a"}));
+}
+
+TEST_F(IsamIndexes, BuildingFromRecordsSplitsFieldsOfEveryLength) {
+    // Field lengths 0 to 17 before the keyed field put its start at every offset around the
+    // eight-byte steps the record scan takes.
+    std::vector<std::string> want;
+    for (int n = 0; n < 18; ++n) {
+        const std::string label = std::string(1, char('a' + (n * 7) % 18)) + std::to_string(n);
+        add(Fields{std::string(size_t(n), 't'), std::string(size_t(17 - n), 'r'), "", label});
+        want.push_back(label);
+    }
+    ASSERT_EQ(isamaddindex(db, "Label", Fields{"Label"}), 1);
+    std::sort(want.begin(), want.end());
+    std::vector<std::string> got;
+    IsamIndex* label = isamindex(db, "Label");
+    for (int r = isamfirst(db, label); r == 1; r = isamnext(db, label))
+        got.push_back(readrecord(db, label, 4).at(3));
+    EXPECT_EQ(got, want);
+    for (const std::string& l : want)
+        EXPECT_EQ(isamfind(db, label, Fields{l}), 2) << l;
 }
 
 TEST_F(IsamIndexes, KeysIgnoreCaseAndKeepBothRecordsByPosition) {
