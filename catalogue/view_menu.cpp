@@ -91,6 +91,8 @@ void statuson() {
     statuswin[depth] =
         twopen(24, 0, 24, 79, 5, pair(appconfig.windowBorderAttr, appconfig.windowTitleAttr));
     if (!statuswin[depth]) appfatal(EXIT_WINDOWING);
+    // A long save-file name from the settings is cut to the line rather than refused by it.
+    if (text.size() > 80) text.resize(80);
     check(twcenter(0, appconfig.windowTitleAttr, text.c_str()));
     twhelpwindow(top, left, bottom, right, 0, 0);
 }

@@ -1,6 +1,7 @@
 // Browsing, editing and deleting albums with spinfile in a pseudo-terminal, over databases
 // made beforehand, then checking the files the program left behind.
 #include "catalogue/album.h"
+#include "config/locate.h"
 #include "engine/isam/isam.h"
 #include "engine/isam/isamcheck.h"
 #include "harness.h"
@@ -142,8 +143,8 @@ void sendesc(e2e::Session& s) {
 }
 
 // The program up with the About box of the start taken away.
-void startmenu(e2e::Session& s) {
-    ASSERT_TRUE(s.start(spinfile, {}));
+void startmenu(e2e::Session& s, const std::string& program = spinfile) {
+    ASSERT_TRUE(s.start(program, {}));
     ASSERT_TRUE(s.waitfortext("Opaltune Version 1.1")) << s.text();
     ASSERT_TRUE(s.waitfortext("Database and System Functions")) << s.text();
     settle(s);
@@ -309,6 +310,42 @@ TEST(Browsing, PageOneLayoutAndTheDateOfTheDateOrder) {
     ASSERT_TRUE(s.waitfortext("Find Another Record")) << s.text();
     s.send(right);
     ASSERT_TRUE(s.waitfortext("Return to Main Menu")) << s.text();
+    leaveview(s);
+    quit(s);
+}
+
+TEST(Browsing, PrintLinesNameTheSecondPortAndCutALongSaveFileToTheLine) {
+    e2e::Session s;
+    makedatabase(s.dir(), {threealbums[0]});
+    const std::string copy = s.dir() + "/spinfile";
+    std::filesystem::copy_file(spinfile, copy);
+    ConfigBlock block{};
+    ASSERT_EQ(cfgload(block, copy.c_str()), 1) << cfgerror;
+    block.printerPort = 1;
+    const std::string name(70, 'R');
+    std::memset(block.defaultFileName, 0, sizeof block.defaultFileName);
+    std::snprintf(block.defaultFileName, sizeof block.defaultFileName, "C:\\%s", name.c_str());
+    ASSERT_EQ(cfgsave(block, copy.c_str()), 1) << cfgerror;
+    startmenu(s, copy);
+    browse(s, 'a');
+    const std::string save = "Save Current Record to \"" + name + "\"";
+    const std::pair<std::string, std::string> walk[] = {
+        {"r", "Print Current Record"},
+        {enter, "Print Current Record [LPT2]"},
+        {down, save.substr(0, 80)},
+        {down, "Print Current Record on 2x4 Rolodex Cards [LPT2]"},
+    };
+    for (const auto& [keys, status] : walk) {
+        s.send(keys);
+        ASSERT_TRUE(s.waitfor([&, &status = status] {
+            return cells(s, 24, 0, 80).find(status) != std::string::npos;
+        })) << status
+            << "\n"
+            << s.text();
+    }
+    sendesc(s);
+    ASSERT_TRUE(s.waitfortext("Print Current or Matching Records")) << s.text();
+    EXPECT_EQ(showntitle(s), "Zebra Songs") << "the view goes on";
     leaveview(s);
     quit(s);
 }
