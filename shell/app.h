@@ -6,6 +6,7 @@
 #include "config/configblock.h"
 
 #include <csignal>
+#include <string>
 
 struct IsamDb;
 
@@ -73,3 +74,6 @@ void appdrawdesktop();
 void apphelpopen();
 // The help file beside the executable, attached on F1, and the normal help window.
 void apphelpsetup();
+// The help file beside the executable, named as a PC file ("C:\\DIR\\SPINFILE.HLP") from
+// the executable's Linux directory (ending in '/'); just "SPINFILE.HLP" when that is unknown.
+std::string apphelpfilename(const std::string& programdir);

@@ -7,19 +7,35 @@
 #include "toolkit/help.h"
 #include "toolkit/windows.h"
 
-#include <cstdio>
+#include <cctype>
+#include <string>
 
 namespace {
 
 // twhelpinit keeps (and upper-cases) the caller's text, so it lives as long as the program.
-char helpfile[4096];
+std::string helpfile;
 
 } // namespace
 
+std::string apphelpfilename(const std::string& programdir) {
+    std::string name;
+    if (!programdir.empty() && programdir[0] == '/') {
+        // The directory as the program names every other file: on drive C:, in upper case.
+        name = "C:";
+        for (char c : programdir) {
+            // A directory whose name holds a backslash has no PC name; it is kept as it is.
+            if (c == '\\') return programdir + "SPINFILE.HLP";
+            name +=
+                c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    return name + "SPINFILE.HLP";
+}
+
 void apphelpsetup() {
-    std::snprintf(helpfile, sizeof helpfile, "%sSPINFILE.HLP", platform::programdir().c_str());
+    helpfile = apphelpfilename(platform::programdir());
     long attrs = (static_cast<long>(appconfig.helpTextAttr) << 16) | appconfig.helpWindowAttr;
-    if (twhelpinit(helpfile, KC_F1, attrs, appconfig.helpReferencedTextAttr,
+    if (twhelpinit(helpfile.data(), KC_F1, attrs, appconfig.helpReferencedTextAttr,
                    appconfig.helpSelectionBarAttr, apphelpopen) > 0)
         appfatal(EXIT_WINDOWING);
     appnormalhelpwindow();

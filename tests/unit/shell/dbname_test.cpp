@@ -1,3 +1,4 @@
+#include "shell/app.h"
 #include "shell/opendb.h"
 
 #include <gtest/gtest.h>
@@ -43,3 +44,19 @@ TEST(DatabaseName, BaseName) {
 }
 
 } // namespace
+
+TEST(HelpFileName, BesideTheProgramAsAPcName) {
+    const struct {
+        const char* dir;
+        const char* name;
+    } cases[] = {
+        {"/opt/opaltune/bin/", "C:\\OPT\\OPALTUNE\\BIN\\SPINFILE.HLP"},
+        {"/", "C:\\SPINFILE.HLP"},
+        // Unknown directory: the help file is looked for in the current one.
+        {"", "SPINFILE.HLP"},
+        // A backslash cannot be part of a PC name: the Linux directory is used as it is.
+        {"/odd\\dir/", "/odd\\dir/SPINFILE.HLP"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(apphelpfilename(c.dir), c.name) << c.dir;
+}
