@@ -189,8 +189,9 @@ void appmainmenu() {
         int result = twmenurun();
         if (result == -1 && twerror > TW_ESCAPE) appfatal(EXIT_WINDOWING);
         if (twerror == TW_ESCAPE) appexit();
-        // The bar itself ended: its item has no command in this build (Add without the
-        // entry form). The menu comes back with the bar on that item, as after a command.
+        // The bar itself ended, which only an item without a command can do. Rather than
+        // leave the program without giving the screen back, the menu comes back with the
+        // bar on that item, as after a command.
         int bartag = result >= TAG_FILE && result <= TAG_QUIT ? result : TAG_FILE;
         definetree(bartag);
     }
