@@ -24,25 +24,6 @@ const std::string altq = alt('q');
 const std::string f10 = "\x1b[21~";
 const std::string ctrlend = "\x1b[1;5F";
 
-// n cells of a row from col, as UTF-8.
-std::string cells(const e2e::Session& s, int row, int col, int n) {
-    std::string out;
-    for (int c = col; c < col + n; ++c) {
-        const char32_t ch = s.cell(row, c).ch;
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else if (ch < 0x800) {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (ch >> 12));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
-    return out;
-}
-
 void settle(e2e::Session& s, int ms = 150) {
     s.waitfor([] { return false; }, std::chrono::milliseconds(ms));
 }
@@ -142,11 +123,11 @@ TEST(Adding, BlankFormAltQTitleQuestionAndCommentAlone) {
     startmenu(s);
     openform(s);
     // The border names the database; a new page shows zero times.
-    EXPECT_EQ(cells(s, 24, 1, 27), "═[ Adding to \"SPINFILE\" ]══") << s.row(24);
-    EXPECT_EQ(cells(s, 24, 54, 24), "[ PgDn - Sides 3 and 4 ]");
+    EXPECT_EQ(s.cells(24, 1, 27), "═[ Adding to \"SPINFILE\" ]══") << s.row(24);
+    EXPECT_EQ(s.cells(24, 54, 24), "[ PgDn - Sides 3 and 4 ]");
     for (int r = 9; r <= 20; ++r) {
-        EXPECT_EQ(cells(s, r, 33, 5), " 0:00") << r;
-        EXPECT_EQ(cells(s, r, 71, 5), " 0:00") << r;
+        EXPECT_EQ(s.cells(r, 33, 5), " 0:00") << r;
+        EXPECT_EQ(s.cells(r, 71, 5), " 0:00") << r;
     }
 
     s.send(f10);
@@ -197,8 +178,8 @@ TEST(Adding, TimesFormatListAndBothPages) {
     ASSERT_TRUE(s.waitfortext("Cassette")) << s.text();
     s.send("c");
     ASSERT_TRUE(s.waitfortext("[ PgDn -    Disk 2     ]")) << s.text();
-    EXPECT_EQ(cells(s, 7, 4, 72), std::string(33, ' ') + "Disk 1" + std::string(33, ' '));
-    EXPECT_EQ(cells(s, 5, 51, 2), "CD");
+    EXPECT_EQ(s.cells(7, 4, 72), std::string(33, ' ') + "Disk 1" + std::string(33, ' '));
+    EXPECT_EQ(s.cells(5, 51, 2), "CD");
 
     s.send(tab + "come together" + tab + "4" + enter);
     // 6 to 9 cannot start the seconds.
@@ -209,10 +190,10 @@ TEST(Adding, TimesFormatListAndBothPages) {
 
     s.send(pgdn);
     ASSERT_TRUE(s.waitfortext("[ PgUp -    Disk 1     ]")) << s.text();
-    EXPECT_EQ(cells(s, 7, 4, 72), std::string(33, ' ') + "Disk 2" + std::string(33, ' '));
+    EXPECT_EQ(s.cells(7, 4, 72), std::string(33, ' ') + "Disk 2" + std::string(33, ' '));
     for (int r = 9; r <= 20; ++r) {
-        EXPECT_EQ(cells(s, r, 33, 5), " 0:00") << r;
-        EXPECT_EQ(cells(s, r, 71, 5), " 0:00") << r;
+        EXPECT_EQ(s.cells(r, 33, 5), " 0:00") << r;
+        EXPECT_EQ(s.cells(r, 71, 5), " 0:00") << r;
     }
     s.send("her majesty" + tab + "0" + enter + "23");
     ASSERT_TRUE(s.waitfortext("Her Majesty")) << s.text();

@@ -269,11 +269,15 @@ ScreenCell Session::cell(int r, int c) const {
     return out;
 }
 
-std::string Session::row(int r) const {
+std::string Session::cells(int r, int col, int n) const {
     std::string out;
-    for (int c = 0; c < cols_; ++c)
+    for (int c = col; c < col + n && c < cols_; ++c)
         out += utf8(cell(r, c).ch);
     return out;
+}
+
+std::string Session::row(int r) const {
+    return cells(r, 0, cols_);
 }
 
 std::string Session::text() const {

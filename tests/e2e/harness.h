@@ -62,6 +62,8 @@ class Session {
     bool running() const { return pid_ > 0; }
 
     ScreenCell cell(int row, int col) const;
+    // n cells of a row from col, as UTF-8.
+    std::string cells(int r, int col, int n) const;
     // One screen row as UTF-8 (trailing blanks kept).
     std::string row(int r) const;
     // The whole screen, rows joined with '\n'.

@@ -108,25 +108,6 @@ Stored storedalbums(const std::string& dir) {
     return albums;
 }
 
-// n cells of a row from col, as UTF-8.
-std::string cells(const e2e::Session& s, int row, int col, int n) {
-    std::string out;
-    for (int c = col; c < col + n; ++c) {
-        const char32_t ch = s.cell(row, c).ch;
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else if (ch < 0x800) {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (ch >> 12));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
-    return out;
-}
-
 // A song line as page 1 and 2 write it: the title, and the time at 28 columns on.
 std::string songline(const std::string& title) {
     return title + std::string(28 - title.size(), ' ') + "  3:05";
@@ -256,29 +237,29 @@ TEST(Browsing, PageOneLayoutAndTheDateOfTheDateOrder) {
     localtime_r(&when, &local);
     char date[16];
     std::strftime(date, sizeof date, "%m/%d/%y", &local);
-    EXPECT_EQ(cells(s, 2, 70, 8), date);
+    EXPECT_EQ(s.cells(2, 70, 8), date);
     EXPECT_EQ(s.cell(2, 70).attr, s.cell(24, 40).attr) << "the date in the title colour";
-    EXPECT_EQ(cells(s, 3, 4, 23), "\"Zebra Songs\" by abba  ");
-    EXPECT_EQ(cells(s, 4, 4, 30), "Recorded in 1975 on Capitol   ");
-    EXPECT_EQ(cells(s, 5, 4, 12), "[Rock LP]   ");
+    EXPECT_EQ(s.cells(3, 4, 23), "\"Zebra Songs\" by abba  ");
+    EXPECT_EQ(s.cells(4, 4, 30), "Recorded in 1975 on Capitol   ");
+    EXPECT_EQ(s.cells(5, 4, 12), "[Rock LP]   ");
     // Thirteen songs of 3:05: 40 minutes 5 seconds.
-    EXPECT_EQ(cells(s, 5, 59, 18), "Total Time: 40:05 ");
-    EXPECT_EQ(cells(s, 7, 4, 60), "              Side 1                                Side 2  ");
-    EXPECT_EQ(cells(s, 9, 4, 34), songline("Song 1"));
-    EXPECT_EQ(cells(s, 9, 42, 34), songline("Song 13"));
-    EXPECT_EQ(cells(s, 20, 4, 7), "Song 12");
-    EXPECT_EQ(cells(s, 10, 42, 34), std::string(34, ' ')) << "no song 14";
-    EXPECT_EQ(cells(s, 22, 4, 30), "Comments: Bought in Stockholm ");
-    EXPECT_EQ(cells(s, 22, 2, 1), " ") << "no second page";
+    EXPECT_EQ(s.cells(5, 59, 18), "Total Time: 40:05 ");
+    EXPECT_EQ(s.cells(7, 4, 60), "              Side 1                                Side 2  ");
+    EXPECT_EQ(s.cells(9, 4, 34), songline("Song 1"));
+    EXPECT_EQ(s.cells(9, 42, 34), songline("Song 13"));
+    EXPECT_EQ(s.cells(20, 4, 7), "Song 12");
+    EXPECT_EQ(s.cells(10, 42, 34), std::string(34, ' ')) << "no song 14";
+    EXPECT_EQ(s.cells(22, 4, 30), "Comments: Bought in Stockholm ");
+    EXPECT_EQ(s.cells(22, 2, 1), " ") << "no second page";
 
     // Empty parts leave their words out and the year unknown.
     s.send("n");
     ASSERT_TRUE(showing(s, "No Artist")) << s.text();
-    EXPECT_EQ(cells(s, 3, 4, 16), "\"No Artist\"     ");
-    EXPECT_EQ(cells(s, 4, 4, 20), "Recorded in 19??    ");
-    EXPECT_EQ(cells(s, 5, 4, 6), "[ ]   ");
-    EXPECT_EQ(cells(s, 5, 59, 18), "Total Time:  0:00 ");
-    EXPECT_EQ(cells(s, 22, 4, 10), "          ") << "no comment line";
+    EXPECT_EQ(s.cells(3, 4, 16), "\"No Artist\"     ");
+    EXPECT_EQ(s.cells(4, 4, 20), "Recorded in 19??    ");
+    EXPECT_EQ(s.cells(5, 4, 6), "[ ]   ");
+    EXPECT_EQ(s.cells(5, 59, 18), "Total Time:  0:00 ");
+    EXPECT_EQ(s.cells(22, 4, 10), "          ") << "no comment line";
 
     // The status line follows the bar, from "Next" where it starts without a second page.
     const std::pair<std::string, std::string> walk[] = {
@@ -297,7 +278,7 @@ TEST(Browsing, PageOneLayoutAndTheDateOfTheDateOrder) {
     for (const auto& [keys, status] : walk) {
         s.send(keys);
         ASSERT_TRUE(s.waitfor([&, &status = status] {
-            return cells(s, 24, 0, 80).find(status) != std::string::npos;
+            return s.cells(24, 0, 80).find(status) != std::string::npos;
         })) << status
             << "\n"
             << s.text();
@@ -338,7 +319,7 @@ TEST(Browsing, PrintLinesNameTheSecondPortAndCutALongSaveFileToTheLine) {
     for (const auto& [keys, status] : walk) {
         s.send(keys);
         ASSERT_TRUE(s.waitfor([&, &status = status] {
-            return cells(s, 24, 0, 80).find(status) != std::string::npos;
+            return s.cells(24, 0, 80).find(status) != std::string::npos;
         })) << status
             << "\n"
             << s.text();
@@ -387,40 +368,40 @@ TEST(Browsing, SecondPageArrowsAndHeadingsByFormat) {
     startmenu(s);
     browse(s, 't');
     ASSERT_EQ(showntitle(s), "A Long Record");
-    EXPECT_EQ(cells(s, 22, 2, 1), "↓") << s.text();
+    EXPECT_EQ(s.cells(22, 2, 1), "↓") << s.text();
     s.send(pgdn);
     ASSERT_TRUE(s.waitfortext("Side 3")) << s.text();
-    EXPECT_EQ(cells(s, 7, 4, 60), "              Side 3                                Side 4  ");
-    EXPECT_EQ(cells(s, 9, 4, 34), songline("Song 25"));
-    EXPECT_EQ(cells(s, 10, 4, 10), "          ") << "only song 25 on page 2";
-    EXPECT_EQ(cells(s, 22, 2, 1), "↑");
+    EXPECT_EQ(s.cells(7, 4, 60), "              Side 3                                Side 4  ");
+    EXPECT_EQ(s.cells(9, 4, 34), songline("Song 25"));
+    EXPECT_EQ(s.cells(10, 4, 10), "          ") << "only song 25 on page 2";
+    EXPECT_EQ(s.cells(22, 2, 1), "↑");
     EXPECT_EQ(showntitle(s), "A Long Record") << "the title block stays in sight";
     s.send(pgup);
     ASSERT_TRUE(s.waitfortext("Side 1")) << s.text();
-    EXPECT_EQ(cells(s, 9, 4, 6), "Song 1");
-    EXPECT_EQ(cells(s, 22, 2, 1), "↓");
+    EXPECT_EQ(s.cells(9, 4, 6), "Song 1");
+    EXPECT_EQ(s.cells(22, 2, 1), "↓");
 
     // Twenty songs on a CD: one half, no heading; no arrow, and PgDn does nothing.
     s.send("n");
     ASSERT_TRUE(showing(s, "B Twenty")) << s.text();
-    EXPECT_EQ(cells(s, 7, 4, 72), std::string(72, ' '));
-    EXPECT_EQ(cells(s, 22, 2, 1), " ");
+    EXPECT_EQ(s.cells(7, 4, 72), std::string(72, ' '));
+    EXPECT_EQ(s.cells(22, 2, 1), " ");
     EXPECT_EQ(s.cell(0, 8).attr, s.cell(0, 2).attr) << "Pg 2 unselectable like Pg 1";
     EXPECT_NE(s.cell(0, 8).attr, s.cell(0, 20).attr) << "Prev is selectable";
     s.send(pgdn);
     settle(s, 300);
-    EXPECT_EQ(cells(s, 9, 4, 6), "Song 1");
+    EXPECT_EQ(s.cells(9, 4, 6), "Song 1");
 
     // Thirty songs on a CD: "Disk 1" centred over the first half, "Disk 2" over the second.
     s.send("n");
     ASSERT_TRUE(showing(s, "C Thirty")) << s.text();
     const std::string disk1 = std::string(33, ' ') + "Disk 1" + std::string(33, ' ');
-    EXPECT_EQ(cells(s, 7, 4, 72), disk1) << s.text();
+    EXPECT_EQ(s.cells(7, 4, 72), disk1) << s.text();
     s.send(pgdn);
     ASSERT_TRUE(s.waitfortext("Disk 2")) << s.text();
-    EXPECT_EQ(cells(s, 7, 4, 72), std::string(33, ' ') + "Disk 2" + std::string(33, ' '));
-    EXPECT_EQ(cells(s, 9, 4, 34), songline("Song 25"));
-    EXPECT_EQ(cells(s, 14, 4, 7), "Song 30");
+    EXPECT_EQ(s.cells(7, 4, 72), std::string(33, ' ') + "Disk 2" + std::string(33, ' '));
+    EXPECT_EQ(s.cells(9, 4, 34), songline("Song 25"));
+    EXPECT_EQ(s.cells(14, 4, 7), "Song 30");
     // Stepping from page 2 shows page 1 of the next album.
     s.send("p");
     ASSERT_TRUE(showing(s, "B Twenty")) << s.text();
@@ -503,7 +484,7 @@ TEST(Editing, AbortEditRestoresTheAlbum) {
     ASSERT_TRUE(showing(s, "Middle Road")) << s.text();
     s.send("p");
     ASSERT_TRUE(showing(s, "Alpha Blues")) << s.text();
-    EXPECT_EQ(cells(s, 3, 4, 21), "\"Alpha Blues\" by ABBA");
+    EXPECT_EQ(s.cells(3, 4, 21), "\"Alpha Blues\" by ABBA");
     leaveview(s);
     quit(s);
 
