@@ -430,6 +430,32 @@ int64_t lrufilesize(const BlockFile* file) {
     return knownFile(file) ? platform::filesize(file->handle) : -1;
 }
 
+namespace {
+// A miss: the block is read into the least recently used free buffer. Kept out of line so
+// that a hit, by far the common case, runs without its setup.
+[[gnu::noinline]] PoolBuffer* readIn(BlockFile* file, BlockPool* p, int32_t block) {
+    if (block < 0) {
+        lruerror = LRU_IO;
+        return nullptr;
+    }
+    PoolBuffer* b = takeVictim(p);
+    if (!b) return nullptr;
+    const int64_t offset = static_cast<int64_t>(block) * file->blocksize;
+    if (platform::fileread(file->handle, offset, b->data, static_cast<size_t>(file->blocksize)) !=
+        file->blocksize) {
+        lruerror = LRU_IO;
+        return nullptr;
+    }
+    b->handle = file->handle;
+    b->block = block;
+    b->blocksize = file->blocksize;
+    b->dirty = false;
+    b->checked = false;
+    hold(p, b);
+    return b;
+}
+} // namespace
+
 uint8_t* lrugetblock(BlockFile* file, int32_t block, bool* checked) {
     lruerror = LRU_OK;
     if (!knownFile(file)) {
@@ -443,24 +469,8 @@ uint8_t* lrugetblock(BlockFile* file, int32_t block, bool* checked) {
     }
     PoolBuffer* b = findHeld(p, file->handle, block);
     if (!b) {
-        if (block < 0) {
-            lruerror = LRU_IO;
-            return nullptr;
-        }
-        b = takeVictim(p);
+        b = readIn(file, p, block);
         if (!b) return nullptr;
-        const int64_t offset = static_cast<int64_t>(block) * file->blocksize;
-        if (platform::fileread(file->handle, offset, b->data,
-                               static_cast<size_t>(file->blocksize)) != file->blocksize) {
-            lruerror = LRU_IO;
-            return nullptr;
-        }
-        b->handle = file->handle;
-        b->block = block;
-        b->blocksize = file->blocksize;
-        b->dirty = false;
-        b->checked = false;
-        hold(p, b);
     }
     ++b->lock;
     touch(p, b);
