@@ -163,8 +163,7 @@ bool Block::fresh(BtreeFile* bt, int32_t n, CbContext ctx) {
     return data_ != nullptr;
 }
 
-bool Block::done(CbContext ctx) {
-    if (!data_) return true;
+bool Block::release(CbContext ctx) {
     const bool changed = changed_;
     const int r = changed ? lruputblock(bt_->file, data_, 0) : lrureleaseblock(bt_->file, data_);
     data_ = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/cbt/change.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace cbt {
 
@@ -95,7 +96,7 @@ bool Inserter::swapLowPath(Node& n, NewEntry& e, bool& swapped) {
     if (r < 0) {
         const int32_t oldLow = n.low();
         n.setLow(e.child);
-        e.key = lk.key;
+        e.key = std::move(lk.key);
         e.item = lk.item;
         e.child = oldLow;
         swapped = true;
@@ -511,12 +512,12 @@ bool Inserter::resync(int level, Outcome& out) {
         NewEntry e;
         Entry lk;
         if (!lowKey(bt_, next, lk, CBC_RESYNC)) return false;
-        e.key = lk.key;
+        e.key = std::move(lk.key);
         e.item = lk.item;
         e.child = next;
         Outcome o = NOTHING;
         Landing land;
-        if (!insertInto(parent, hang, e, true, o, land)) return false;
+        if (!insertInto(parent, hang, std::move(e), true, o, land)) return false;
         out = stronger(out, o);
         if (land.block != parent) {
             parent = land.block;
@@ -573,7 +574,8 @@ bool Inserter::run(const void* key, int len, int32_t item, bool dups) {
     Hang hang = level > 0 ? Hang{path_[level - 1].block, path_[level].index} : Hang{};
     Outcome o = NOTHING;
     Landing land;
-    if (!insertInto(path_[level].block, hang, e, dups, o, land, &leaf, &leafNode)) return false;
+    if (!insertInto(path_[level].block, hang, std::move(e), dups, o, land, &leaf, &leafNode))
+        return false;
     while (level > 0 && (o == SHIFTED || o == SHIFTED_INSERTED || o == SPLIT)) {
         --level;
         if (!resync(level, o)) return false;

@@ -35,13 +35,6 @@ struct PoolBuffer {
 // without a search.
 constexpr size_t kBack = 16;
 
-size_t bucketOf(const std::vector<PoolBuffer*>& buckets, int handle, int32_t block) {
-    uint64_t k =
-        (static_cast<uint64_t>(static_cast<uint32_t>(handle)) << 32) | static_cast<uint32_t>(block);
-    k *= 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(k >> 32) & (buckets.size() - 1);
-}
-
 } // namespace
 
 struct BlockPool {
@@ -52,6 +45,7 @@ struct BlockPool {
     // Buffers that hold a block, hashed by (file handle, block number); chained through
     // PoolBuffer::chain. Kept at least twice as many buckets as buffers.
     std::vector<PoolBuffer*> buckets;
+    size_t mask = 0; // buckets.size() - 1, kept at hand for every lookup
 };
 
 struct BlockFile {
@@ -71,17 +65,30 @@ std::vector<BlockFile*> files;
 const BlockPool* lastPool = nullptr;
 const BlockFile* lastFile = nullptr;
 
-bool knownPool(const BlockPool* p) {
-    if (p && p == lastPool) return true;
+// The searches stay out of line so that the common case, the last pool or file again,
+// costs one compare where it is used.
+[[gnu::noinline]] bool findPool(const BlockPool* p) {
     if (std::find(pools.begin(), pools.end(), p) == pools.end()) return false;
     lastPool = p;
     return true;
 }
-bool knownFile(const BlockFile* f) {
-    if (f && f == lastFile) return true;
+[[gnu::noinline]] bool findFile(const BlockFile* f) {
     if (std::find(files.begin(), files.end(), f) == files.end()) return false;
     lastFile = f;
     return true;
+}
+inline bool knownPool(const BlockPool* p) {
+    return (p && p == lastPool) || findPool(p);
+}
+inline bool knownFile(const BlockFile* f) {
+    return (f && f == lastFile) || findFile(f);
+}
+
+inline size_t bucketOf(const BlockPool* p, int handle, int32_t block) {
+    uint64_t k =
+        (static_cast<uint64_t>(static_cast<uint32_t>(handle)) << 32) | static_cast<uint32_t>(block);
+    k *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(k >> 32) & p->mask;
 }
 
 void unlinkBuffer(BlockPool* p, PoolBuffer* b) {
@@ -112,27 +119,26 @@ void pushLru(BlockPool* p, PoolBuffer* b) {
     if (!p->mru) p->mru = b;
 }
 
-void touch(BlockPool* p, PoolBuffer* b) {
+inline void touch(BlockPool* p, PoolBuffer* b) {
     if (p->mru == b) return;
     unlinkBuffer(p, b);
     pushMru(p, b);
 }
 
-PoolBuffer* findHeld(BlockPool* p, int handle, int32_t block) {
-    for (PoolBuffer* b = p->buckets[bucketOf(p->buckets, handle, block)]; b; b = b->chain)
+inline PoolBuffer* findHeld(BlockPool* p, int handle, int32_t block) {
+    for (PoolBuffer* b = p->buckets[bucketOf(p, handle, block)]; b; b = b->chain)
         if (b->handle == handle && b->block == block) return b;
     return nullptr;
 }
 
 void hold(BlockPool* p, PoolBuffer* b) {
-    PoolBuffer*& head = p->buckets[bucketOf(p->buckets, b->handle, b->block)];
+    PoolBuffer*& head = p->buckets[bucketOf(p, b->handle, b->block)];
     b->chain = head;
     head = b;
 }
 
 void unhold(BlockPool* p, PoolBuffer* b) {
-    for (PoolBuffer** at = &p->buckets[bucketOf(p->buckets, b->handle, b->block)]; *at;
-         at = &(*at)->chain) {
+    for (PoolBuffer** at = &p->buckets[bucketOf(p, b->handle, b->block)]; *at; at = &(*at)->chain) {
         if (*at == b) {
             *at = b->chain;
             b->chain = nullptr;
@@ -154,6 +160,7 @@ bool sizeBuckets(BlockPool* p, int buffers) {
         return false;
     }
     p->buckets.swap(fresh);
+    p->mask = p->buckets.size() - 1;
     for (PoolBuffer* b = p->mru; b; b = b->less)
         if (b->handle != -1) hold(p, b);
     return true;
@@ -423,6 +430,32 @@ int64_t lrufilesize(const BlockFile* file) {
     return knownFile(file) ? platform::filesize(file->handle) : -1;
 }
 
+namespace {
+// A miss: the block is read into the least recently used free buffer. Kept out of line so
+// that a hit, by far the common case, runs without its setup.
+[[gnu::noinline]] PoolBuffer* readIn(BlockFile* file, BlockPool* p, int32_t block) {
+    if (block < 0) {
+        lruerror = LRU_IO;
+        return nullptr;
+    }
+    PoolBuffer* b = takeVictim(p);
+    if (!b) return nullptr;
+    const int64_t offset = static_cast<int64_t>(block) * file->blocksize;
+    if (platform::fileread(file->handle, offset, b->data, static_cast<size_t>(file->blocksize)) !=
+        file->blocksize) {
+        lruerror = LRU_IO;
+        return nullptr;
+    }
+    b->handle = file->handle;
+    b->block = block;
+    b->blocksize = file->blocksize;
+    b->dirty = false;
+    b->checked = false;
+    hold(p, b);
+    return b;
+}
+} // namespace
+
 uint8_t* lrugetblock(BlockFile* file, int32_t block, bool* checked) {
     lruerror = LRU_OK;
     if (!knownFile(file)) {
@@ -436,24 +469,8 @@ uint8_t* lrugetblock(BlockFile* file, int32_t block, bool* checked) {
     }
     PoolBuffer* b = findHeld(p, file->handle, block);
     if (!b) {
-        if (block < 0) {
-            lruerror = LRU_IO;
-            return nullptr;
-        }
-        b = takeVictim(p);
+        b = readIn(file, p, block);
         if (!b) return nullptr;
-        const int64_t offset = static_cast<int64_t>(block) * file->blocksize;
-        if (platform::fileread(file->handle, offset, b->data,
-                               static_cast<size_t>(file->blocksize)) != file->blocksize) {
-            lruerror = LRU_IO;
-            return nullptr;
-        }
-        b->handle = file->handle;
-        b->block = block;
-        b->blocksize = file->blocksize;
-        b->dirty = false;
-        b->checked = false;
-        hold(p, b);
     }
     ++b->lock;
     touch(p, b);

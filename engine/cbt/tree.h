@@ -76,7 +76,7 @@ class Block {
     // Takes a zero-filled buffer for block n without reading it.
     bool fresh(BtreeFile* bt, int32_t n, CbContext ctx);
     // Hands the block back; a failure records the matching code with ctx.
-    bool done(CbContext ctx);
+    bool done(CbContext ctx) { return data_ ? release(ctx) : true; }
     bool writeNow(CbContext ctx);
     void dirty() { changed_ = true; }
 
@@ -85,6 +85,8 @@ class Block {
     explicit operator bool() const { return data_ != nullptr; }
 
   private:
+    bool release(CbContext ctx);
+
     BtreeFile* bt_ = nullptr;
     uint8_t* data_ = nullptr;
     int32_t number_ = 0;

@@ -252,7 +252,11 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
     std::vector<std::string_view> fieldviews;
     int32_t pos = 0, slot = 0;
     int r;
-    while ((r = scan.next(pos, fieldviews, slot)) == 1) {
+    // Only the fields up to the last one in the key are split out of each record.
+    size_t need = 0;
+    for (int f : ix->fields)
+        need = std::max(need, static_cast<size_t>(f) + 1);
+    while ((r = scan.next(pos, fieldviews, slot, need)) == 1) {
         int klen = keyfromrecord(ix, fieldviews);
         pending.push_back({arena.size(), klen, pos});
         if (klen > 0) arena.insert(arena.end(), keyBuffer.begin(), keyBuffer.begin() + klen);

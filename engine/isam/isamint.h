@@ -81,7 +81,10 @@ class SlotScanner {
     explicit SlotScanner(IsamDb* db);
     // The next record: its position, slot length and fields (views into the scanner's
     // buffer, valid until the next call). 1, 0 at the end of the data, -1 with isamerror set.
-    int next(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen);
+    // Only the first `need` fields are given (all when more are asked than a record has);
+    // a record is still refused unless it ends every field.
+    int next(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen,
+             size_t need = SIZE_MAX);
 
   private:
     bool have(int64_t pos, size_t n);

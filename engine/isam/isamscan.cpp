@@ -12,12 +12,15 @@ namespace isamimpl {
 namespace {
 // Large enough for the biggest slot (a 32767-byte record and its word).
 constexpr size_t chunkSize = 1 << 16;
-// Splits a record at its zero bytes into up to `want` fields. Fields are short (a few bytes
-// on average), so the zero bytes are found eight at a time rather than by a library call
-// per field.
-void splitfields(const char* data, size_t size, size_t want,
-                 std::vector<std::string_view>& fields) {
-    fields.resize(want); // the vector keeps its room from record to record
+// Finds the zero bytes that end a record's fields, up to `want` of them, and returns how
+// many there are; only the first `need` fields are made into views (an index needs a few
+// fields, while the record's completeness is judged by all of them). Fields are short (a few
+// bytes on average), so the zero bytes are found eight at a time rather than by a library
+// call per field, and those past the needed fields are only counted.
+size_t splitfields(const char* data, size_t size, size_t want, size_t need,
+                   std::vector<std::string_view>& fields) {
+    if (need > want) need = want;
+    fields.resize(need); // the vector keeps its room from record to record
     size_t k = 0;
     const char* field = data;
     size_t i = 0;
@@ -28,21 +31,27 @@ void splitfields(const char* data, size_t size, size_t want,
         // 0x80 in exactly the bytes of v that are zero (byte i at the low end).
         uint64_t zeros = ~(((v & low7) + low7) | v | low7);
         if constexpr (std::endian::native == std::endian::big) zeros = __builtin_bswap64(zeros);
-        while (zeros && k < want) {
+        while (zeros && k < need) {
             const char* z = data + i + (std::countr_zero(zeros) >> 3);
             fields[k++] = std::string_view(field, static_cast<size_t>(z - field));
             field = z + 1;
             zeros &= zeros - 1;
         }
+        // One bit per zero byte, each at the top of its byte: the multiply sums them into
+        // the highest byte (no processor count instruction is assumed).
+        k += static_cast<size_t>(((zeros >> 7) * 0x0101010101010101ull) >> 56);
         i += 8;
     }
     for (; i < size && k < want; ++i) {
         if (data[i] == 0) {
-            fields[k++] = std::string_view(field, static_cast<size_t>(data + i - field));
+            if (k < need)
+                fields[k] = std::string_view(field, static_cast<size_t>(data + i - field));
             field = data + i + 1;
+            ++k;
         }
     }
-    fields.resize(k);
+    if (k < need) fields.resize(k);
+    return k;
 }
 
 } // namespace
@@ -64,7 +73,8 @@ bool SlotScanner::have(int64_t pos, size_t n) {
     return n <= len_;
 }
 
-int SlotScanner::next(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen) {
+int SlotScanner::next(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen,
+                      size_t need) {
     for (;;) {
         if (at_ > INT32_MAX) return 0;
         if (!have(at_, 2)) return failed_ ? fail(ISAM_IOERROR) : 0;
@@ -80,8 +90,8 @@ int SlotScanner::next(int32_t& pos, std::vector<std::string_view>& fields, int32
         if (!have(at_, 2 + static_cast<size_t>(size))) return fail(ISAM_IOERROR);
         const char* data = buf_.data() + (at_ - start_) + 2;
         const size_t want = db_->fieldNames.size();
-        splitfields(data, static_cast<size_t>(size), want, fields);
-        if (fields.size() < want) return fail(ISAM_IOERROR); // a record without its zero bytes
+        if (splitfields(data, static_cast<size_t>(size), want, need, fields) < want)
+            return fail(ISAM_IOERROR); // a record without its zero bytes
         pos = static_cast<int32_t>(at_);
         slotlen = size;
         at_ += 2 + size;

@@ -1,6 +1,9 @@
 #include "isamfixture.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/cbt/cbt.h"
 #include "platform/fileio.h"
@@ -106,6 +109,32 @@ TEST_F(IsamIndexes, BuildingFromRecordsSplitsFieldsOfEveryLength) {
     EXPECT_EQ(got, want);
     for (const std::string& l : want)
         EXPECT_EQ(isamfind(db, label, Fields{l}), 2) << l;
+}
+
+TEST_F(IsamIndexes, BuildingAnIndexOnAnEarlyFieldStillRefusesARecordCutShort) {
+    add(Fields{"t1", "a1", "1999", "Label one"});
+    add(Fields{"t2", "a2", "2001", "LASTLABEL"});
+    // Damage the data file: the last field of the second record loses its ending zero byte.
+    std::string file;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".TRX" || e.path().extension() == ".trx")
+            file = e.path().string();
+    ASSERT_FALSE(file.empty());
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = bytes.find(std::string("LASTLABEL", 10));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 9] = 'X';
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The key needs only the first field, yet the record is judged by all four.
+    EXPECT_EQ(isamaddindex(db, "Title", Fields{"Title"}), -1);
+    EXPECT_EQ(isamerror, ISAM_IOERROR);
 }
 
 TEST_F(IsamIndexes, KeysIgnoreCaseAndKeepBothRecordsByPosition) {
