@@ -24,17 +24,6 @@ const std::string altq = alt('q');
 const std::string f10 = "\x1b[21~";
 const std::string ctrlend = "\x1b[1;5F";
 
-void settle(e2e::Session& s, int ms = 150) {
-    s.waitfor([] { return false; }, std::chrono::milliseconds(ms));
-}
-
-// A lone Esc is told from a key sequence by a pause, so it is kept apart.
-void sendesc(e2e::Session& s) {
-    settle(s);
-    s.send(esc);
-    settle(s);
-}
-
 // Starts spinfile and closes the About box that greets the user.
 void startmenu(e2e::Session& s, const std::string& program = spinfile) {
     ASSERT_TRUE(s.start(program, {}));
@@ -55,7 +44,7 @@ void openform(e2e::Session& s) {
 void toyear(e2e::Session& s) {
     s.send(tab + tab);
     ASSERT_TRUE(s.waitfortext("Country & Western")) << s.text();
-    sendesc(s);
+    s.sendesc();
     s.send(tab);
 }
 

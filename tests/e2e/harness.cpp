@@ -269,6 +269,16 @@ ScreenCell Session::cell(int r, int c) const {
     return out;
 }
 
+void Session::settle(int ms) {
+    waitfor([] { return false; }, std::chrono::milliseconds(ms));
+}
+
+void Session::sendesc() {
+    settle();
+    send("\x1b");
+    settle();
+}
+
 std::string Session::cells(int r, int col, int n) const {
     std::string out;
     for (int c = col; c < col + n && c < cols_; ++c)

@@ -55,6 +55,10 @@ class Session {
     // Pumps the program's output into the emulator until cond holds or the time runs out.
     bool waitfor(const std::function<bool()>& cond,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Lets the program's output settle for ms milliseconds.
+    void settle(int ms = 150);
+    // A lone Esc, with a pause on each side so that it is not read as part of a sequence.
+    void sendesc();
     bool waitfortext(const std::string& utf8,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Waits for the program to end; its exit code, 128 + signal when killed, -1 on timeout.

@@ -57,10 +57,6 @@ void startmenu(e2e::Session& s, const std::vector<std::string>& args = {},
     ASSERT_TRUE(s.waitfor([&] { return desktopclear(s); })) << s.text();
 }
 
-void settle(e2e::Session& s) {
-    s.waitfor([] { return false; }, std::chrono::milliseconds(150));
-}
-
 struct Step {
     std::string keys;
     std::string status;
@@ -70,7 +66,7 @@ void walk(e2e::Session& s, const std::vector<Step>& steps) {
     for (const Step& step : steps) {
         s.send(step.keys);
         // A lone Esc is told from a key sequence by a pause: keep the next keys apart.
-        if (step.keys == esc) settle(s);
+        if (step.keys == esc) s.settle();
         ASSERT_TRUE(statusis(s, step.status)) << "after keys for \"" << step.status << "\":\n"
                                               << s.text();
     }
@@ -91,7 +87,7 @@ TEST(MainMenu, BarAndStatusLineAtStartAndEscIgnoredOnTheBar) {
 
     std::vector<e2e::ScreenCell> before = e2e::snapshot(s);
     s.send(esc);
-    settle(s);
+    s.settle();
     EXPECT_TRUE(e2e::samescreen(before, e2e::snapshot(s))) << s.text();
     EXPECT_TRUE(s.running());
 
@@ -231,7 +227,7 @@ TEST(MainMenu, HelpWindowFollowsTheBar) {
         EXPECT_NE(s.row(c.top).find("Help"), std::string::npos) << s.text();
         s.send(esc);
         ASSERT_TRUE(s.waitfor([&] { return !s.contains("ESC=Exit"); })) << s.text();
-        settle(s);
+        s.settle();
     }
 }
 
@@ -241,7 +237,7 @@ TEST(MainMenu, AboutItemShowsTheSystemInformation) {
     walk(s, {{enter + up, "Show the System Information of this Computer"}});
     s.send(enter);
     ASSERT_TRUE(s.waitfortext("DOS version:")) << s.text();
-    settle(s);
+    s.settle();
     // A key brings the menu back, the bar still on File.
     s.send(enter);
     ASSERT_TRUE(statusis(s, "Database and System Functions")) << s.text();

@@ -113,22 +113,12 @@ std::string songline(const std::string& title) {
     return title + std::string(28 - title.size(), ' ') + "  3:05";
 }
 
-void settle(e2e::Session& s, int ms = 150) {
-    s.waitfor([] { return false; }, std::chrono::milliseconds(ms));
-}
-
-void sendesc(e2e::Session& s) {
-    settle(s);
-    s.send(esc);
-    settle(s);
-}
-
 // The program up with the About box of the start taken away.
 void startmenu(e2e::Session& s, const std::string& program = spinfile) {
     ASSERT_TRUE(s.start(program, {}));
     ASSERT_TRUE(s.waitfortext("Opaltune Version 1.1")) << s.text();
     ASSERT_TRUE(s.waitfortext("Database and System Functions")) << s.text();
-    settle(s);
+    s.settle();
     s.send(enter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Opaltune Version 1.1"); })) << s.text();
 }
@@ -167,7 +157,7 @@ void browse(e2e::Session& s, char letter) {
 // A message box, then a key to take it away.
 void expectmessage(e2e::Session& s, const std::string& text) {
     ASSERT_TRUE(s.waitfortext(text)) << s.text();
-    settle(s);
+    s.settle();
     s.send(enter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains(text); })) << s.text();
 }
@@ -284,7 +274,7 @@ TEST(Browsing, PageOneLayoutAndTheDateOfTheDateOrder) {
             << s.text();
     }
     // Esc leaves the output menu, and the Print menu with it (its items close after use).
-    sendesc(s);
+    s.sendesc();
     ASSERT_TRUE(s.waitfortext("Print Current or Matching Records")) << s.text();
     EXPECT_FALSE(s.contains("Rolodex")) << s.text();
     s.send(right);
@@ -324,7 +314,7 @@ TEST(Browsing, PrintLinesNameTheSecondPortAndCutALongSaveFileToTheLine) {
             << "\n"
             << s.text();
     }
-    sendesc(s);
+    s.sendesc();
     ASSERT_TRUE(s.waitfortext("Print Current or Matching Records")) << s.text();
     EXPECT_EQ(showntitle(s), "Zebra Songs") << "the view goes on";
     leaveview(s);
@@ -354,7 +344,7 @@ TEST(Browsing, HotKeysStepAndJumpAndTheEndsAreReported) {
     expectmessage(s, "Last Record!");
     EXPECT_EQ(showntitle(s), "Zebra Songs");
     // Esc leaves the view as Quit does.
-    sendesc(s);
+    s.sendesc();
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Next"); })) << s.text();
     EXPECT_TRUE(s.contains("Browse Records in \"SPINFILE\"")) << s.text();
     quit(s);
@@ -389,7 +379,7 @@ TEST(Browsing, SecondPageArrowsAndHeadingsByFormat) {
     EXPECT_EQ(s.cell(0, 8).attr, s.cell(0, 2).attr) << "Pg 2 unselectable like Pg 1";
     EXPECT_NE(s.cell(0, 8).attr, s.cell(0, 20).attr) << "Prev is selectable";
     s.send(pgdn);
-    settle(s, 300);
+    s.settle(300);
     EXPECT_EQ(s.cells(9, 4, 6), "Song 1");
 
     // Thirty songs on a CD: "Disk 1" centred over the first half, "Disk 2" over the second.
@@ -433,10 +423,10 @@ TEST(Editing, NewArtistMovesTheAlbumAndItStaysOnScreen) {
     ASSERT_TRUE(s.waitfortext("[ Alt-Q to Abort ]")) << s.text();
     // From the title to the artist, emptied and typed again, then F10.
     s.send(tab);
-    settle(s);
+    s.settle();
     s.send(std::string(1, '\x15')); // Ctrl-U empties the field
     s.send("Wings");
-    settle(s);
+    s.settle();
     s.send(f10);
     ASSERT_TRUE(s.waitfortext("\"Zebra Songs\" by Wings")) << s.text();
     const long edited = static_cast<long>(std::time(nullptr));
@@ -470,13 +460,13 @@ TEST(Editing, AbortEditRestoresTheAlbum) {
     browse(s, 't');
     s.send("e");
     ASSERT_TRUE(s.waitfortext("[ Alt-Q to Abort ]")) << s.text();
-    settle(s);
+    s.settle();
     s.send(std::string(1, '\x15'));
     s.send("Changed");
-    settle(s);
+    s.settle();
     s.send(altq);
     ASSERT_TRUE(s.waitfortext("Abort Edit?")) << s.text();
-    settle(s);
+    s.settle();
     s.send("y");
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Abort"); })) << s.text();
     EXPECT_EQ(showntitle(s), "Alpha Blues") << s.text();
@@ -504,18 +494,18 @@ TEST(Deleting, TheAlbumAfterIsShownThenTheOneBefore) {
     // No keeps it.
     s.send("d");
     ASSERT_TRUE(s.waitfortext("Delete This Record?")) << s.text();
-    settle(s);
+    s.settle();
     s.send(enter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Delete This"); })) << s.text();
     EXPECT_EQ(showntitle(s), "Middle Road");
     s.send("d");
     ASSERT_TRUE(s.waitfortext("Delete This Record?")) << s.text();
-    settle(s);
+    s.settle();
     s.send("y");
     ASSERT_TRUE(showing(s, "Zebra Songs")) << s.text();
     s.send("d");
     ASSERT_TRUE(s.waitfortext("Delete This Record?")) << s.text();
-    settle(s);
+    s.settle();
     s.send("y");
     ASSERT_TRUE(showing(s, "Alpha Blues")) << s.text();
     s.send("n");
@@ -534,11 +524,11 @@ TEST(Deleting, TheOnlyAlbumLeavesTheView) {
     browse(s, 'a');
     s.send("d");
     ASSERT_TRUE(s.waitfortext("Delete This Record?")) << s.text();
-    settle(s);
+    s.settle();
     s.send("y");
     ASSERT_TRUE(s.waitfortext("All Records Deleted!")) << s.text();
     EXPECT_EQ(showntitle(s), "") << "the page was cleared";
-    settle(s);
+    s.settle();
     s.send(enter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Next"); })) << s.text();
     EXPECT_TRUE(s.contains("Browse Records in \"SPINFILE\"")) << s.text();
