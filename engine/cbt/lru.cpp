@@ -228,6 +228,23 @@ PoolBuffer* lent(BlockFile* f, const uint8_t* data) {
     return b;
 }
 
+// The buffer of a block being handed back, with its lock released; null, with the code set,
+// when the file is not open or the block was not lent out.
+PoolBuffer* handback(BlockFile* file, const uint8_t* data) {
+    lruerror = LRU_OK;
+    if (!knownFile(file)) {
+        lruerror = LRU_BADFILE;
+        return nullptr;
+    }
+    PoolBuffer* b = lent(file, data);
+    if (!b) {
+        lruerror = LRU_BADPOOL;
+        return nullptr;
+    }
+    --b->lock;
+    return b;
+}
+
 } // namespace
 
 BlockPool* lrupoolcreate(int bufsize, int count) {
@@ -509,17 +526,8 @@ uint8_t* lrunewblock(BlockFile* file, int32_t block) {
 }
 
 int lruputblock(BlockFile* file, uint8_t* data, int writenow) {
-    lruerror = LRU_OK;
-    if (!knownFile(file)) {
-        lruerror = LRU_BADFILE;
-        return -1;
-    }
-    PoolBuffer* b = lent(file, data);
-    if (!b) {
-        lruerror = LRU_BADPOOL;
-        return -1;
-    }
-    --b->lock;
+    PoolBuffer* b = handback(file, data);
+    if (!b) return -1;
     int result = 1;
     if (writenow) {
         if (writeBuffer(b)) {
@@ -537,17 +545,8 @@ int lruputblock(BlockFile* file, uint8_t* data, int writenow) {
 }
 
 int lrureleaseblock(BlockFile* file, uint8_t* data) {
-    lruerror = LRU_OK;
-    if (!knownFile(file)) {
-        lruerror = LRU_BADFILE;
-        return -1;
-    }
-    PoolBuffer* b = lent(file, data);
-    if (!b) {
-        lruerror = LRU_BADPOOL;
-        return -1;
-    }
-    --b->lock;
+    PoolBuffer* b = handback(file, data);
+    if (!b) return -1;
     touch(file->pool, b);
     return 1;
 }
