@@ -152,7 +152,8 @@ void report(const char* title, const Times& ours, const Times& lite) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // An optional pool size runs only that configuration of the tree (for profiling).
+    // An optional pool size runs only that configuration of the tree, without SQLite (for
+    // profiling our side alone).
     const int only = argc > 1 ? std::atoi(argv[1]) : 0;
     std::mt19937 rng(20261212);
     const std::vector<std::string> keys = makeKeys(rng);
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
 
     Times sqliteTimes;
     std::filesystem::remove(lite);
-    if (!runSqlite(lite, keys, findOrder, deleteOrder, sqliteTimes)) {
+    if (!only && !runSqlite(lite, keys, findOrder, deleteOrder, sqliteTimes)) {
         std::fprintf(stderr, "SQLite run failed\n");
         return 1;
     }

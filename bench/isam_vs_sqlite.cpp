@@ -1,7 +1,8 @@
 // The same album work on our record layer and on SQLite, timed side by side: adding records
 // with the 13 album indexes, walking every index in order, finding by artist and title,
 // and rebuilding every index from the records. Run once with the engine's default pool and
-// once with a grown pool. Usage: bench_isam [records] [grown pool buffers]
+// once with a grown pool. Usage: bench_isam [records] [grown pool buffers] [ours]; with
+// "ours" only the grown pool runs, without SQLite (for profiling our side alone).
 #include "engine/cbt/cbt.h"
 #include "engine/isam/isam.h"
 #include "tests/unit/isam/albumschema.h"
@@ -244,6 +245,10 @@ int main(int argc, char** argv) {
             total += static_cast<long>(f.size()) + 1;
     }
     std::printf("%d albums, average record %ld bytes\n", count, count ? total / count : 0);
+    if (argc > 3 && std::string(argv[3]) == "ours") {
+        report("grown pool, ours only", runengine(albums, grown), Times{});
+        return 0;
+    }
     Times lite = runsqlite(albums);
     report("default pool (5 buffers of 512 bytes)", runengine(albums, 0), lite);
     std::string title = "grown pool (" + std::to_string(5 + grown) + " buffers of 512 bytes)";

@@ -1,6 +1,7 @@
 #include "platform/fileio.h"
 
 #include "platform/console.h"
+#include "platform/filemap.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -58,7 +59,9 @@ int fileopen(const char* path, FileMode mode) {
 
 int filecreate(const char* path) {
     int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return fd >= 0 ? fd : critical(true);
+    if (fd < 0) return critical(true);
+    filemapshortened(fd, 0); // the file may have been mapped under its old contents
+    return fd;
 }
 
 int filecreatenew(const char* path) {
@@ -120,7 +123,9 @@ int64_t filesize(int handle) {
 }
 
 int filetruncate(int handle, int64_t size) {
-    return ::ftruncate(handle, size) == 0 ? 0 : -1;
+    if (::ftruncate(handle, size) != 0) return -1;
+    filemapshortened(handle, size);
+    return 0;
 }
 
 int filesync(int handle) {

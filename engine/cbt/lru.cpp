@@ -3,6 +3,7 @@
 // pool is grown to thousands of buffers.
 #include "engine/cbt/lru.h"
 
+#include "platform/filemap.h"
 #include "platform/fileio.h"
 
 #include <algorithm>
@@ -15,7 +16,8 @@ int lruerror = 0;
 
 namespace {
 
-struct PoolBuffer {
+// One cache line each: the list and lookup work of a large pool touches many records.
+struct alignas(64) PoolBuffer {
     BlockPool* pool = nullptr;
     PoolBuffer* more = nullptr; // toward the most recently used end
     PoolBuffer* less = nullptr; // toward the least recently used end
@@ -46,10 +48,23 @@ struct BlockPool {
     // PoolBuffer::chain. Kept at least twice as many buckets as buffers.
     std::vector<PoolBuffer*> buckets;
     size_t mask = 0; // buckets.size() - 1, kept at hand for every lookup
+    // Buffer records are carved from slabs, side by side, rather than one allocation each
+    // next to its data area; `spare` holds the records not in use and has room for all.
+    std::vector<PoolBuffer*> slabs;
+    std::vector<PoolBuffer*> spare;
+
+    BlockPool() = default;
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+    ~BlockPool() {
+        for (PoolBuffer* slab : slabs)
+            delete[] slab;
+    }
 };
 
 struct BlockFile {
     int handle = -1;
+    platform::FileMap* map = nullptr; // blocks are read through it
     BlockPool* pool = nullptr;
     int blocksize = 0;
 };
@@ -182,12 +197,34 @@ void empty(BlockPool* p, PoolBuffer* b) {
     b->checked = false;
 }
 
+constexpr int kSlab = 256;
+
+PoolBuffer* newRecord(BlockPool* p) {
+    if (p->spare.empty()) {
+        auto* slab = new (std::nothrow) PoolBuffer[kSlab];
+        if (!slab) return nullptr;
+        try {
+            p->spare.reserve((p->slabs.size() + 1) * kSlab);
+            p->slabs.push_back(slab);
+        } catch (const std::bad_alloc&) {
+            delete[] slab;
+            return nullptr;
+        }
+        for (int i = kSlab - 1; i >= 0; --i)
+            p->spare.push_back(slab + i);
+    }
+    PoolBuffer* b = p->spare.back();
+    p->spare.pop_back();
+    *b = PoolBuffer{};
+    return b;
+}
+
 PoolBuffer* makeBuffer(BlockPool* p) {
-    auto* b = new (std::nothrow) PoolBuffer;
+    PoolBuffer* b = newRecord(p);
     if (!b) return nullptr;
     auto* raw = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(p->bufsize) + kBack, 1));
     if (!raw) {
-        delete b;
+        p->spare.push_back(b);
         return nullptr;
     }
     std::memcpy(raw, &b, sizeof b);
@@ -199,7 +236,7 @@ PoolBuffer* makeBuffer(BlockPool* p) {
 void destroyBuffer(BlockPool* p, PoolBuffer* b) {
     empty(p, b);
     std::free(b->data - kBack);
-    delete b;
+    p->spare.push_back(b); // never grows: it has room for every record of every slab
 }
 
 // The least recently used buffer nobody holds, written first when dirty. A dirty buffer
@@ -381,12 +418,15 @@ BlockFile* lruopen(const char* name, BlockPool* pool) {
         return nullptr;
     }
     auto* f = new (std::nothrow) BlockFile;
-    if (!f) {
+    platform::FileMap* map = f ? platform::filemapopen(h) : nullptr;
+    if (!map) {
+        delete f;
         platform::fileclose(h);
         lruerror = LRU_MEMORY;
         return nullptr;
     }
     f->handle = h;
+    f->map = map;
     f->pool = pool;
     f->blocksize = blocksize;
     files.push_back(f);
@@ -429,6 +469,7 @@ int lruclose(BlockFile* file) {
         empty(file->pool, b);
     }
     if (result == -1 && lruerror == LRU_OK) lruerror = code;
+    platform::filemapclose(file->map);
     if (platform::fileclose(file->handle) != 0) {
         result = -1;
         lruerror = LRU_IO;
@@ -458,7 +499,7 @@ namespace {
     PoolBuffer* b = takeVictim(p);
     if (!b) return nullptr;
     const int64_t offset = static_cast<int64_t>(block) * file->blocksize;
-    if (platform::fileread(file->handle, offset, b->data, static_cast<size_t>(file->blocksize)) !=
+    if (platform::filemapread(file->map, offset, b->data, static_cast<size_t>(file->blocksize)) !=
         file->blocksize) {
         lruerror = LRU_IO;
         return nullptr;

@@ -1,0 +1,151 @@
+#include "platform/filemap.h"
+
+#include "platform/console.h"
+#include "platform/fileio.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csetjmp>
+#include <csignal>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace platform {
+
+struct FileMap {
+    int handle = -1;
+    const uint8_t* base = nullptr; // null: every read goes to fileread
+    size_t reserved = 0;           // bytes of address space mapped
+    int64_t valid = 0;             // bytes known to lie inside the file
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+namespace {
+
+// Block offsets of the tree layer are 32-bit products, so its files stay below 2 GiB: the
+// whole range is mapped once and pages come to life as the file grows.
+constexpr size_t kReserve = size_t(1) << 31;
+
+std::vector<FileMap*> maps;
+
+// A fault while copying from a mapping (a page the disk cannot deliver, a file shortened by
+// another program) jumps back to the copy, which then reports failure; any other fault goes
+// to the handler that was there before.
+sigjmp_buf* volatile guard = nullptr;
+struct sigaction previousBus;
+
+void onbus(int sig, siginfo_t* info, void* context) {
+    if (sigjmp_buf* g = guard) {
+        guard = nullptr;
+        siglongjmp(*g, 1);
+    }
+    // Not a mapped read: put back what was there and let the fault happen again under it.
+    sigaction(SIGBUS, &previousBus, nullptr);
+    if (info && info->si_code <= 0) {
+        // Sent, not caused by an instruction: pass it on now.
+        if (previousBus.sa_flags & SA_SIGINFO) {
+            if (previousBus.sa_sigaction) previousBus.sa_sigaction(sig, info, context);
+        } else if (previousBus.sa_handler != SIG_IGN) {
+            ::raise(sig);
+        }
+    }
+}
+
+// Puts the fault handler in place unless it already is (another part of the program may
+// have installed its own since, which then becomes the one passed on to).
+void ensurehandler() {
+    struct sigaction current;
+    if (sigaction(SIGBUS, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onbus) return;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = onbus;
+    sigemptyset(&sa.sa_mask);
+    // Not blocked while it runs, so jumping out of it leaves the signal mask as it was.
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigaction(SIGBUS, &sa, &previousBus);
+}
+
+bool guardedcopy(void* dst, const void* src, size_t n) {
+    sigjmp_buf env;
+    if (sigsetjmp(env, 0) != 0) return false;
+    guard = &env;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(dst, src, n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    guard = nullptr;
+    return true;
+}
+
+// Learns how far the file reaches now (this process may have grown it).
+void refresh(FileMap* m) {
+    const int64_t size = filesize(m->handle);
+    if (size >= 0) m->valid = std::min<int64_t>(size, static_cast<int64_t>(m->reserved));
+}
+
+bool inside(const FileMap* m, int64_t offset, size_t n) {
+    return offset >= 0 && static_cast<uint64_t>(offset) + n <= static_cast<uint64_t>(m->valid);
+}
+
+} // namespace
+
+FileMap* filemapopen(int handle) {
+    auto* m = new (std::nothrow) FileMap;
+    if (!m) return nullptr;
+    try {
+        maps.push_back(m);
+    } catch (const std::bad_alloc&) {
+        delete m;
+        return nullptr;
+    }
+    m->handle = handle;
+    struct stat st {};
+    if (sizeof(void*) < 8 || ::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return m;
+    void* at = ::mmap(nullptr, kReserve, PROT_READ, MAP_SHARED, handle, 0);
+    if (at == MAP_FAILED) return m;
+    ensurehandler();
+    m->base = static_cast<const uint8_t*>(at);
+    m->reserved = kReserve;
+    m->dev = st.st_dev;
+    m->ino = st.st_ino;
+    m->valid = std::min<int64_t>(st.st_size, static_cast<int64_t>(kReserve));
+    return m;
+}
+
+long filemapread(FileMap* m, int64_t offset, void* buf, size_t n) {
+    if (m->base) {
+        if (!inside(m, offset, n)) refresh(m);
+        if (inside(m, offset, n)) {
+            consolepulse(); // as fileread does: long work keeps its progress on the screen
+            if (guardedcopy(buf, m->base + offset, n)) return static_cast<long>(n);
+        }
+    }
+    return fileread(m->handle, offset, buf, n);
+}
+
+void filemapclose(FileMap* m) {
+    if (!m) return;
+    if (m->base) ::munmap(const_cast<uint8_t*>(m->base), m->reserved);
+    maps.erase(std::find(maps.begin(), maps.end(), m));
+    delete m;
+}
+
+void filemapshortened(int handle, int64_t size) {
+    if (maps.empty()) return;
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) {
+        // The file cannot be told apart: no mapping trusts its old end any more.
+        for (FileMap* m : maps)
+            m->valid = 0;
+        return;
+    }
+    for (FileMap* m : maps)
+        if (m->base && m->dev == st.st_dev && m->ino == st.st_ino)
+            m->valid = std::min(m->valid, size);
+}
+
+} // namespace platform

@@ -1,0 +1,92 @@
+#include "platform/filemap.h"
+#include "platform/fileio.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class FileMapTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/opal-filemap-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = dir + "/TREE.IDX";
+        fd = platform::filecreate(path.c_str());
+        ASSERT_GE(fd, 0);
+        // Two 4096-byte pages of a known pattern.
+        std::vector<char> bytes(8192);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>('a' + i % 26);
+        ASSERT_EQ(platform::filewrite(fd, 0, bytes.data(), bytes.size()), 8192);
+        map = platform::filemapopen(fd);
+        ASSERT_NE(map, nullptr);
+    }
+    void TearDown() override {
+        platform::filemapclose(map);
+        platform::fileclose(fd);
+        platform::fileremove(path.c_str());
+        rmdir(dir.c_str());
+    }
+    std::string read(int64_t offset, size_t n, long* got) {
+        std::string buf(n, '?');
+        *got = platform::filemapread(map, offset, buf.data(), n);
+        return buf.substr(0, *got > 0 ? static_cast<size_t>(*got) : 0);
+    }
+    std::string dir, path;
+    int fd = -1;
+    platform::FileMap* map = nullptr;
+};
+
+TEST_F(FileMapTest, ReadsLikeFileReadInsideAndAtTheEnd) {
+    long got = 0;
+    EXPECT_EQ(read(26 * 3 + 2, 5, &got), "cdefg");
+    EXPECT_EQ(got, 5);
+    EXPECT_EQ(read(8190, 10, &got), std::string("") + char('a' + 8190 % 26) + char('a' + 8191 % 26));
+    EXPECT_EQ(got, 2); // short at the end, as fileread
+    read(8192, 4, &got);
+    EXPECT_EQ(got, 0);
+}
+
+TEST_F(FileMapTest, SeesWritesAndGrowthAtOnce) {
+    ASSERT_EQ(platform::filewrite(fd, 100, "WXYZ", 4), 4);
+    ASSERT_EQ(platform::filewrite(fd, 10000, "tail", 4), 4);
+    long got = 0;
+    EXPECT_EQ(read(100, 4, &got), "WXYZ");
+    EXPECT_EQ(read(10000, 4, &got), "tail");
+    EXPECT_EQ(read(9000, 4, &got), std::string(4, '\0')); // the hole the growth left
+}
+
+TEST_F(FileMapTest, FileShortenedOrRecreatedThroughFileIoIsReadShort) {
+    ASSERT_EQ(platform::filetruncate(fd, 512), 0);
+    long got = 0;
+    read(4096, 16, &got);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(read(500, 16, &got).size(), 12u);
+
+    // Created anew under the same name while still mapped: nothing of the old file is read.
+    int again = platform::filecreate(path.c_str());
+    ASSERT_GE(again, 0);
+    read(0, 16, &got);
+    EXPECT_EQ(got, 0);
+    ASSERT_EQ(platform::filewrite(again, 0, "new", 3), 3);
+    EXPECT_EQ(read(0, 16, &got), "new");
+    platform::fileclose(again);
+}
+
+TEST_F(FileMapTest, PageLostUnderTheMappingIsAShortReadNotACrash) {
+    long got = 0;
+    EXPECT_EQ(read(4096, 4, &got).size(), 4u); // the mapping has met the second page
+    // Another program cuts the file behind fileio's back: the page the mapping still
+    // believes in faults, and the read falls back to the system read.
+    ASSERT_EQ(::ftruncate(fd, 4096), 0);
+    read(4096, 4, &got);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(read(4000, 4, &got).size(), 4u);
+}
+
+} // namespace
