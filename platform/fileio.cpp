@@ -149,6 +149,10 @@ void setfilewritehook(FileWriteHook hook) {
     writeHook = hook;
 }
 
+bool filewritehooked() {
+    return writeHook != nullptr;
+}
+
 void setcriticalerrorhandler(CriticalErrorHandler handler) {
     criticalHandler = handler;
 }

@@ -43,6 +43,8 @@ bool fileexists(const char* path);
 constexpr long fileWriteGoesThrough = -2;
 using FileWriteHook = long (*)(int handle, int64_t offset, size_t n);
 void setfilewritehook(FileWriteHook hook);
+// Whether a hook is set: writers that can bypass filewrite then go through it.
+bool filewritehooked();
 
 // Disk errors that a PC routes through its critical-error handler (a read-only file
 // system, a device that is not ready, an I/O error) go to this handler when one is set,

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,7 +18,8 @@ namespace platform {
 
 struct FileMap {
     int handle = -1;
-    const uint8_t* base = nullptr; // null: every read goes to fileread
+    uint8_t* base = nullptr; // null: every read goes to fileread
+    bool writable = false;   // mapped for writing too
     size_t reserved = 0;           // bytes of address space mapped
     int64_t valid = 0;             // bytes known to lie inside the file
     dev_t dev = 0;
@@ -105,10 +107,16 @@ FileMap* filemapopen(int handle) {
     m->handle = handle;
     struct stat st {};
     if (sizeof(void*) < 8 || ::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return m;
-    void* at = ::mmap(nullptr, kReserve, PROT_READ, MAP_SHARED, handle, 0);
+    const int access = ::fcntl(handle, F_GETFL) & O_ACCMODE;
+    void* at = MAP_FAILED;
+    if (access == O_RDWR) {
+        at = ::mmap(nullptr, kReserve, PROT_READ | PROT_WRITE, MAP_SHARED, handle, 0);
+        m->writable = at != MAP_FAILED;
+    }
+    if (at == MAP_FAILED) at = ::mmap(nullptr, kReserve, PROT_READ, MAP_SHARED, handle, 0);
     if (at == MAP_FAILED) return m;
     ensurehandler();
-    m->base = static_cast<const uint8_t*>(at);
+    m->base = static_cast<uint8_t*>(at);
     m->reserved = kReserve;
     m->dev = st.st_dev;
     m->ino = st.st_ino;
@@ -127,9 +135,20 @@ long filemapread(FileMap* m, int64_t offset, void* buf, size_t n) {
     return fileread(m->handle, offset, buf, n);
 }
 
+long filemapwrite(FileMap* m, int64_t offset, const void* buf, size_t n) {
+    if (m->writable && !filewritehooked()) {
+        if (!inside(m, offset, n)) refresh(m);
+        if (inside(m, offset, n)) {
+            consolepulse();
+            if (guardedcopy(m->base + offset, buf, n)) return static_cast<long>(n);
+        }
+    }
+    return filewrite(m->handle, offset, buf, n);
+}
+
 void filemapclose(FileMap* m) {
     if (!m) return;
-    if (m->base) ::munmap(const_cast<uint8_t*>(m->base), m->reserved);
+    if (m->base) ::munmap(m->base, m->reserved);
     maps.erase(std::find(maps.begin(), maps.end(), m));
     delete m;
 }

@@ -1,14 +1,17 @@
-// Reading an open file through a memory mapping, for callers that read many small pieces of
-// one file (the block files of the tree layer): a read inside the file is then a copy from
-// the system's file cache instead of a system call each time. Writes still go through
-// filewrite, which the mapping sees at once (both reach the same cached pages).
+// Reading and rewriting an open file through a memory mapping, for callers that move many
+// small pieces of one file (the block files of the tree layer): a read or a rewrite inside
+// the file is then a copy to or from the system's file cache instead of a system call each
+// time. The mapping and fileread/filewrite see each other's changes at once (they reach the
+// same cached pages), and both are on the disk after filesync.
 //
-// A read the mapping cannot serve goes to fileread, which then reports it as it always does:
-// a range past the end of the file, a file that could not be mapped, or a page the disk
-// cannot deliver (the fault is caught and the read repeated through fileread). The mapping
-// follows the file as it grows; a file shortened or recreated through fileio while mapped is
-// noticed, so the mapping never reads past its end. Other programs must not shorten a file
-// while it is mapped (the engine's files are not shared with other programs).
+// What the mapping cannot serve goes to fileread or filewrite, which then report it as they
+// always do: a range past the end of the file (so a file only ever grows through
+// filewrite, which reports a full disk), a file that could not be mapped, a page the disk
+// cannot deliver or take (the fault is caught and the call repeated through fileio), and
+// every write while a test hook on filewrite is set. The mapping follows the file as it
+// grows; a file shortened or recreated through fileio while mapped is noticed, so the
+// mapping never reaches past its end. Other programs must not shorten a file while it is
+// mapped (the engine's files are not shared with other programs).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +26,8 @@ struct FileMap;
 FileMap* filemapopen(int handle);
 // Reads up to n bytes at offset, as fileread(handle, offset, buf, n) does.
 long filemapread(FileMap* map, int64_t offset, void* buf, size_t n);
+// Writes n bytes at offset, as filewrite(handle, offset, buf, n) does.
+long filemapwrite(FileMap* map, int64_t offset, const void* buf, size_t n);
 // Unmaps; the handle stays open.
 void filemapclose(FileMap* map);
 

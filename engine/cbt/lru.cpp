@@ -181,10 +181,19 @@ bool sizeBuckets(BlockPool* p, int buffers) {
     return true;
 }
 
+// The open file of the handle a buffer holds (a few files are open at most).
+BlockFile* fileOf(int handle) {
+    for (BlockFile* f : files)
+        if (f->handle == handle) return f;
+    return nullptr;
+}
+
 bool writeBuffer(PoolBuffer* b) {
     const int64_t offset = static_cast<int64_t>(b->block) * b->blocksize;
-    const long n =
-        platform::filewrite(b->handle, offset, b->data, static_cast<size_t>(b->blocksize));
+    const auto size = static_cast<size_t>(b->blocksize);
+    BlockFile* f = fileOf(b->handle);
+    const long n = f ? platform::filemapwrite(f->map, offset, b->data, size)
+                     : platform::filewrite(b->handle, offset, b->data, size);
     return n == b->blocksize;
 }
 

@@ -221,22 +221,35 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
 
     // Build it from every record in file order. Keys are gathered in batches and inserted
     // in tree order, so each insertion finds its path already in the pool.
+    // Every key of the batch starts with the same index number, so the key order is that of
+    // the folded bytes after it: those are kept beside the keys, their first eight as a
+    // number, and most pairs are told apart by that number alone.
     struct Pending {
+        uint64_t head; // folded bytes 1..8, the first one highest
         size_t offset;
         int len; // -1: the key did not fit
         int32_t pos;
     };
     constexpr size_t batchBytes = 1 << 22;
     std::vector<uint8_t> arena;
+    std::vector<uint8_t> foldedArena;
     std::vector<Pending> pending;
     int code = 0;
     int32_t done = 0;
+    auto before = [&](const Pending& a, const Pending& b) {
+        if (a.len < 0 || b.len < 0) return a.len < 0 && b.len >= 0;
+        if (a.head != b.head) return a.head < b.head;
+        const int n = std::min(a.len, b.len);
+        if (n > 9) {
+            const int c = std::memcmp(foldedArena.data() + a.offset + 9,
+                                      foldedArena.data() + b.offset + 9, static_cast<size_t>(n - 9));
+            if (c != 0) return c < 0;
+        }
+        if (a.len != b.len) return a.len < b.len;
+        return a.pos < b.pos;
+    };
     auto insertbatch = [&] {
-        std::sort(pending.begin(), pending.end(), [&](const Pending& a, const Pending& b) {
-            if (a.len < 0 || b.len < 0) return a.len < 0 && b.len >= 0;
-            int c = isamcompare(arena.data() + a.offset, a.len, arena.data() + b.offset, b.len);
-            return c != 0 ? c < 0 : a.pos < b.pos;
-        });
+        std::sort(pending.begin(), pending.end(), before);
         for (const Pending& p : pending) {
             if (p.len < 0)
                 code = code ? code : ISAM_KEYTOOLONG;
@@ -247,6 +260,7 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
         }
         pending.clear();
         arena.clear();
+        foldedArena.clear();
     };
     SlotScanner scan(db);
     std::vector<std::string_view> fieldviews;
@@ -258,8 +272,16 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
         need = std::max(need, static_cast<size_t>(f) + 1);
     while ((r = scan.next(pos, fieldviews, slot, need)) == 1) {
         int klen = keyfromrecord(ix, fieldviews);
-        pending.push_back({arena.size(), klen, pos});
-        if (klen > 0) arena.insert(arena.end(), keyBuffer.begin(), keyBuffer.begin() + klen);
+        uint64_t head = 0;
+        if (klen > 0) {
+            arena.insert(arena.end(), keyBuffer.begin(), keyBuffer.begin() + klen);
+            for (int i = 0; i < klen; ++i)
+                foldedArena.push_back(folded(keyBuffer[static_cast<size_t>(i)]));
+            const uint8_t* f = foldedArena.data() + foldedArena.size() - klen;
+            for (int i = 1; i <= 8; ++i)
+                head = head << 8 | (i < klen ? f[i] : 0);
+        }
+        pending.push_back({head, arena.size() - (klen > 0 ? static_cast<size_t>(klen) : 0), klen, pos});
         if (arena.size() >= batchBytes) insertbatch();
     }
     insertbatch();

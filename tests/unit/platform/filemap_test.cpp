@@ -89,4 +89,27 @@ TEST_F(FileMapTest, PageLostUnderTheMappingIsAShortReadNotACrash) {
     EXPECT_EQ(read(4000, 4, &got).size(), 4u);
 }
 
+long halfOfEveryWrite(int, int64_t, size_t n) {
+    return static_cast<long>(n / 2);
+}
+
+TEST_F(FileMapTest, WritesReachTheFileAndGrowItOnlyThroughFileWrite) {
+    EXPECT_EQ(platform::filemapwrite(map, 10, "0123", 4), 4);
+    char buf[8] = {};
+    ASSERT_EQ(platform::fileread(fd, 10, buf, 4), 4);
+    EXPECT_EQ(std::string(buf, 4), "0123");
+
+    // Past the end: the file grows, as with filewrite.
+    EXPECT_EQ(platform::filemapwrite(map, 8190, "grow", 4), 4);
+    EXPECT_EQ(platform::filesize(fd), 8194);
+    long got = 0;
+    EXPECT_EQ(read(8190, 8, &got), "grow");
+
+    // A test hook on filewrite sees every write, inside the file too.
+    platform::setfilewritehook(halfOfEveryWrite);
+    EXPECT_EQ(platform::filemapwrite(map, 0, "ABCD", 4), 2);
+    platform::setfilewritehook(nullptr);
+    EXPECT_EQ(read(0, 4, &got), "ABcd");
+}
+
 } // namespace
