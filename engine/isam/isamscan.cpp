@@ -6,17 +6,43 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace isamimpl {
 
 namespace {
 // Large enough for the biggest slot (a 32767-byte record and its word).
 constexpr size_t chunkSize = 1 << 16;
-// Finds the zero bytes that end a record's fields, up to `want` of them, and returns how
-// many there are; only the first `need` fields are made into views (an index needs a few
-// fields, while the record's completeness is judged by all of them). Fields are short (a few
-// bytes on average), so the zero bytes are found eight at a time rather than by a library
-// call per field, and those past the needed fields are only counted.
+// Counts the zero bytes of p[0..n), sixteen at a time where the processor offers it.
+size_t countzeros(const char* p, size_t n) {
+    size_t k = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        // Each zero byte adds one to its lane (a match is -1); the lanes are summed before
+        // any of them can pass 255.
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, zero));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        k += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < n; ++i)
+        k += p[i] == 0;
+    return k;
+}
+
+// Finds the zero bytes that end a record's fields and returns how many there are, at most
+// `want`; only the first `need` fields are made into views (an index needs a few fields,
+// while the record's completeness is judged by all of them). The needed fields' zero bytes
+// are found eight at a time; past them the zero bytes are only counted.
 size_t splitfields(const char* data, size_t size, size_t want, size_t need,
                    std::vector<std::string_view>& fields) {
     if (need > want) need = want;
@@ -25,7 +51,7 @@ size_t splitfields(const char* data, size_t size, size_t want, size_t need,
     const char* field = data;
     size_t i = 0;
     constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-    while (k < want && i + 8 <= size) {
+    while (k < need && i + 8 <= size) {
         uint64_t v;
         std::memcpy(&v, data + i, 8);
         // 0x80 in exactly the bytes of v that are zero (byte i at the low end).
@@ -37,21 +63,21 @@ size_t splitfields(const char* data, size_t size, size_t want, size_t need,
             field = z + 1;
             zeros &= zeros - 1;
         }
-        // One bit per zero byte, each at the top of its byte: the multiply sums them into
-        // the highest byte (no processor count instruction is assumed).
-        k += static_cast<size_t>(((zeros >> 7) * 0x0101010101010101ull) >> 56);
         i += 8;
     }
-    for (; i < size && k < want; ++i) {
+    for (i = static_cast<size_t>(field - data); k < need && i < size; ++i) {
         if (data[i] == 0) {
-            if (k < need)
-                fields[k] = std::string_view(field, static_cast<size_t>(data + i - field));
+            fields[k++] = std::string_view(field, static_cast<size_t>(data + i - field));
             field = data + i + 1;
-            ++k;
         }
     }
-    if (k < need) fields.resize(k);
-    return k;
+    if (k < need) {
+        fields.resize(k);
+        return k;
+    }
+    const size_t rest = static_cast<size_t>(field - data);
+    k += countzeros(field, size - rest);
+    return k < want ? k : want;
 }
 
 } // namespace
