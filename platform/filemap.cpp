@@ -136,14 +136,20 @@ long filemapread(FileMap* m, int64_t offset, void* buf, size_t n) {
 }
 
 long filemapwrite(FileMap* m, int64_t offset, const void* buf, size_t n) {
+    // Only a rewrite inside the part known to exist is copied: anything else (growth above
+    // all) is the write call's, which also reports a full disk.
     if (m->writable && !filewritehooked()) {
-        if (!inside(m, offset, n)) refresh(m);
         if (inside(m, offset, n)) {
             consolepulse();
             if (guardedcopy(m->base + offset, buf, n)) return static_cast<long>(n);
         }
     }
-    return filewrite(m->handle, offset, buf, n);
+    const long put = filewrite(m->handle, offset, buf, n);
+    // A write past the end grew the file: reads and rewrites of it need not ask again.
+    if (put > 0 && m->base && offset >= 0)
+        m->valid = std::max<int64_t>(
+            m->valid, std::min<int64_t>(offset + put, static_cast<int64_t>(m->reserved)));
+    return put;
 }
 
 void filemapclose(FileMap* m) {

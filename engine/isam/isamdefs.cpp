@@ -52,6 +52,50 @@ int fieldnumber(const IsamDb* db, std::string_view name) {
     return -1;
 }
 
+// A key gathered while building an index. Every key of a batch starts with the same index
+// number, so the key order is that of the folded bytes after it: those are kept beside the
+// keys, and their first eight as a number, which tells most pairs apart.
+struct Pending {
+    uint64_t head; // folded bytes 1..8, the first one highest
+    size_t offset;
+    int len; // -1: the key did not fit
+    int32_t pos;
+};
+
+// Puts a batch in key order (`before` is the whole order). The keys arrive in file order,
+// which is also the order of equal keys, so a stable radix sort on the heads does most of
+// the work; only runs of equal heads are then compared in full.
+template <typename Before>
+void sortbatch(std::vector<Pending>& v, std::vector<Pending>& scratch, Before before) {
+    // Keys that did not fit go first: they are only counted.
+    auto fits = std::stable_partition(v.begin(), v.end(), [](const Pending& p) { return p.len < 0; });
+    const size_t from = static_cast<size_t>(fits - v.begin());
+    const size_t n = v.size() - from;
+    scratch.resize(v.size());
+    Pending* src = v.data() + from;
+    Pending* dst = scratch.data() + from;
+    for (int shift = 0; shift < 64; shift += 8) {
+        size_t count[257] = {};
+        for (size_t i = 0; i < n; ++i)
+            ++count[((src[i].head >> shift) & 0xFF) + 1];
+        if (n == 0 || count[((src[0].head >> shift) & 0xFF) + 1] == n) continue; // all alike
+        for (int b = 0; b < 256; ++b)
+            count[b + 1] += count[b];
+        for (size_t i = 0; i < n; ++i)
+            dst[count[(src[i].head >> shift) & 0xFF]++] = src[i];
+        std::swap(src, dst);
+    }
+    if (src != v.data() + from) std::copy(src, src + n, v.data() + from);
+    for (size_t i = from; i < v.size();) {
+        size_t j = i + 1;
+        while (j < v.size() && v[j].head == v[i].head)
+            ++j;
+        if (j - i > 1) std::sort(v.begin() + static_cast<std::ptrdiff_t>(i),
+                                 v.begin() + static_cast<std::ptrdiff_t>(j), before);
+        i = j;
+    }
+}
+
 } // namespace
 
 namespace isamimpl {
@@ -221,19 +265,11 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
 
     // Build it from every record in file order. Keys are gathered in batches and inserted
     // in tree order, so each insertion finds its path already in the pool.
-    // Every key of the batch starts with the same index number, so the key order is that of
-    // the folded bytes after it: those are kept beside the keys, their first eight as a
-    // number, and most pairs are told apart by that number alone.
-    struct Pending {
-        uint64_t head; // folded bytes 1..8, the first one highest
-        size_t offset;
-        int len; // -1: the key did not fit
-        int32_t pos;
-    };
     constexpr size_t batchBytes = 1 << 22;
     std::vector<uint8_t> arena;
     std::vector<uint8_t> foldedArena;
     std::vector<Pending> pending;
+    std::vector<Pending> scratch;
     int code = 0;
     int32_t done = 0;
     auto before = [&](const Pending& a, const Pending& b) {
@@ -249,7 +285,7 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
         return a.pos < b.pos;
     };
     auto insertbatch = [&] {
-        std::sort(pending.begin(), pending.end(), before);
+        sortbatch(pending, scratch, before);
         for (const Pending& p : pending) {
             if (p.len < 0)
                 code = code ? code : ISAM_KEYTOOLONG;
