@@ -1,7 +1,8 @@
 // The same work on our B+tree and on SQLite, side by side: 100,000 inserts of 30-60 byte keys
 // in random order, 100,000 exact finds, one full in-order scan and 100,000 deletes. Run once
 // with the default pool of 5 buffers of 512 bytes and once with the pool grown to 4096
-// buffers. Prints each time and the ratio ours/SQLite; never fails a build.
+// buffers. Each side runs three times and keeps its best time for each work. Prints each
+// time and the ratio ours/SQLite; never fails a build.
 #include "engine/cbt/cbt.h"
 
 #include <sqlite3.h>
@@ -21,7 +22,17 @@ constexpr int kCount = 100000;
 
 struct Times {
     double insert = 0, find = 0, scan = 0, remove = 0;
+    // Keeps the best of two runs, work by work: a shared machine only ever adds time.
+    void best(const Times& o) {
+        insert = std::min(insert, o.insert);
+        find = std::min(find, o.find);
+        scan = std::min(scan, o.scan);
+        remove = std::min(remove, o.remove);
+    }
 };
+
+// Each side runs this many times and is judged by its best time for each work.
+constexpr int kRuns = 3;
 
 // Processor time of this process (user and system), so that other work on a shared machine
 // does not blur the comparison.
@@ -169,18 +180,33 @@ int main(int argc, char** argv) {
     const std::string lite = (dir / "bench.sqlite").string();
 
     Times sqliteTimes;
-    std::filesystem::remove(lite);
-    if (!only && !runSqlite(lite, keys, findOrder, deleteOrder, sqliteTimes)) {
-        std::fprintf(stderr, "SQLite run failed\n");
-        return 1;
+    for (int run = 0; run < kRuns && !only; ++run) {
+        Times t;
+        std::filesystem::remove(lite);
+        if (!runSqlite(lite, keys, findOrder, deleteOrder, t)) {
+            std::fprintf(stderr, "SQLite run failed\n");
+            return 1;
+        }
+        if (run == 0)
+            sqliteTimes = t;
+        else
+            sqliteTimes.best(t);
     }
     for (int buffers : {5, 4096}) {
         if (only && only != buffers) continue;
         Times t;
-        if (!runOurs(ours, buffers, keys, findOrder, deleteOrder, t)) {
-            std::fprintf(stderr, "tree run with %d buffers failed: %s (%s, %s)\n", buffers,
-                         cberrorstr(cberror), cbfunctionstr(cbfunction), cbcontextstr(cbcontext));
-            return 1;
+        for (int run = 0; run < kRuns; ++run) {
+            Times r;
+            if (!runOurs(ours, buffers, keys, findOrder, deleteOrder, r)) {
+                std::fprintf(stderr, "tree run with %d buffers failed: %s (%s, %s)\n", buffers,
+                             cberrorstr(cberror), cbfunctionstr(cbfunction),
+                             cbcontextstr(cbcontext));
+                return 1;
+            }
+            if (run == 0)
+                t = r;
+            else
+                t.best(r);
         }
         char title[80];
         std::snprintf(title, sizeof title, "pool of %d buffers of 512 bytes", buffers);

@@ -1,12 +1,14 @@
 // The same album work on our record layer and on SQLite, timed side by side: adding records
 // with the 13 album indexes, walking every index in order, finding by artist and title,
 // and rebuilding every index from the records. Run once with the engine's default pool and
-// once with a grown pool. Usage: bench_isam [records] [grown pool buffers] [ours]; with
-// "ours" only the grown pool runs, without SQLite (for profiling our side alone).
+// once with a grown pool; each side runs three times and keeps its best time for each work.
+// Usage: bench_isam [records] [grown pool buffers] [ours]; with "ours" only the grown pool
+// runs, once and without SQLite (for profiling our side alone).
 #include "engine/cbt/cbt.h"
 #include "engine/isam/isam.h"
 #include "tests/unit/isam/albumschema.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -38,6 +40,23 @@ double since(Clock::time_point t) {
 struct Times {
     double add = 0, walk = 0, find = 0, rebuild = 0;
 };
+
+// Each side runs this many times and is judged by its best time for each work: a shared
+// machine only ever adds time.
+constexpr int kRuns = 3;
+
+template <typename Run>
+Times best(Run run) {
+    Times t = run();
+    for (int i = 1; i < kRuns; ++i) {
+        const Times r = run();
+        t.add = std::min(t.add, r.add);
+        t.walk = std::min(t.walk, r.walk);
+        t.find = std::min(t.find, r.find);
+        t.rebuild = std::min(t.rebuild, r.rebuild);
+    }
+    return t;
+}
 
 std::vector<const char*> pointers(const std::vector<std::string>& v) {
     std::vector<const char*> p;
@@ -249,9 +268,10 @@ int main(int argc, char** argv) {
         report("grown pool, ours only", runengine(albums, grown), Times{});
         return 0;
     }
-    Times lite = runsqlite(albums);
-    report("default pool (5 buffers of 512 bytes)", runengine(albums, 0), lite);
+    const Times lite = best([&] { return runsqlite(albums); });
+    report("default pool (5 buffers of 512 bytes)", best([&] { return runengine(albums, 0); }),
+           lite);
     std::string title = "grown pool (" + std::to_string(5 + grown) + " buffers of 512 bytes)";
-    report(title.c_str(), runengine(albums, grown), lite);
+    report(title.c_str(), best([&] { return runengine(albums, grown); }), lite);
     return 0;
 }
