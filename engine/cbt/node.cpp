@@ -135,8 +135,9 @@ void putEntry(CbCompare cmp, Node n, int pos, const void* key, int len, int32_t 
         const int ks = n.kstart();
         const int at = pos == 0 ? ks : n.textEnd(pos - 1);
         std::memmove(n.p + ks - len, n.p + ks, static_cast<size_t>(at - ks));
-        for (int j = 0; j < pos; ++j)
-            wr16(n.ent(j), n.koff(j) - len);
+        uint8_t* e = n.p + kHeader;
+        for (int j = 0; j < pos; ++j, e += slot)
+            wr16(e, rd16(e) - len);
         off = at - len;
         if (len > 0) std::memcpy(n.p + off, key, static_cast<size_t>(len));
         n.setKstart(ks - len);
@@ -161,8 +162,9 @@ void dropEntry(Node n, int pos) {
         const int ks = n.kstart();
         std::memmove(n.p + ks + len, n.p + ks, static_cast<size_t>(off - ks));
         std::memset(n.p + ks, 0, static_cast<size_t>(len));
-        for (int j = 0; j < pos; ++j)
-            wr16(n.ent(j), n.koff(j) + len);
+        uint8_t* e = n.p + kHeader;
+        for (int j = 0; j < pos; ++j, e += slot)
+            wr16(e, rd16(e) + len);
         n.setKstart(ks + len);
     }
     std::memmove(n.ent(pos), n.ent(pos + 1), static_cast<size_t>((c - pos - 1) * slot));

@@ -4,7 +4,11 @@
 #include "platform/fileio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace isamimpl;
 
@@ -14,6 +18,32 @@ void (*progressHook)(int32_t) = nullptr;
 
 uint8_t folded(uint8_t c) {
     return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
+
+// The first index from i on where a and b differ, or n.
+size_t firstdifference(const uint8_t* a, const uint8_t* b, size_t i, size_t n) {
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        if (same != 0xFFFF) return i + static_cast<size_t>(std::countr_zero(~same));
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + static_cast<size_t>(std::countr_zero(x ^ y) >> 3);
+            break;
+        }
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
 }
 
 // The definition key of an index: byte 0, its name and each key field name, all
@@ -105,31 +135,21 @@ int isamcompare(const void* key1, int len1, const void* key2, int len2) {
     if (len2 <= 0) return 1;
     const auto* a = static_cast<const uint8_t*>(key1);
     const auto* b = static_cast<const uint8_t*>(key2);
-    int n = std::min(len1, len2);
+    const size_t n = static_cast<size_t>(std::min(len1, len2));
     if (a[0] == keyBySize || a[0] == keyByPosition) {
-        int c = std::memcmp(a, b, static_cast<size_t>(n));
+        int c = std::memcmp(a, b, n);
         if (c != 0) return c < 0 ? -1 : 1;
     } else {
         // The first byte is an index number and is not folded, so every number keeps its
         // own range of the tree.
         if (a[0] != b[0]) return a[0] < b[0] ? -1 : 1;
-        int i = 1;
-        for (;;) {
-            // Equal bytes need no folding: pass over them eight at a time.
-            while (i + 8 <= n) {
-                uint64_t x;
-                uint64_t y;
-                std::memcpy(&x, a + i, 8);
-                std::memcpy(&y, b + i, 8);
-                if (x != y) break;
-                i += 8;
-            }
-            while (i < n && a[i] == b[i])
-                ++i;
+        // Keys next to each other in an index share long beginnings: equal bytes are passed
+        // over many at a time, and only a difference is folded.
+        for (size_t i = 1;; ++i) {
+            i = firstdifference(a, b, i, n);
             if (i >= n) break;
             uint8_t x = folded(a[i]), y = folded(b[i]);
             if (x != y) return x < y ? -1 : 1;
-            ++i;
         }
     }
     if (len1 == len2) return 0;
