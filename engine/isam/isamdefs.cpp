@@ -104,15 +104,19 @@ void sortbatch(std::vector<Pending>& v, std::vector<Pending>& scratch, Before be
     scratch.resize(v.size());
     Pending* src = v.data() + from;
     Pending* dst = scratch.data() + from;
-    for (int shift = 0; shift < 64; shift += 8) {
-        size_t count[257] = {};
+    // Eleven bits at a time: six passes, each skipped when every head has the same digit.
+    constexpr int bits = 11;
+    constexpr size_t digits = size_t(1) << bits;
+    std::vector<size_t> count(digits + 1);
+    for (int shift = 0; shift < 64; shift += bits) {
+        std::fill(count.begin(), count.end(), 0);
         for (size_t i = 0; i < n; ++i)
-            ++count[((src[i].head >> shift) & 0xFF) + 1];
-        if (n == 0 || count[((src[0].head >> shift) & 0xFF) + 1] == n) continue; // all alike
-        for (int b = 0; b < 256; ++b)
+            ++count[((src[i].head >> shift) & (digits - 1)) + 1];
+        if (n == 0 || count[((src[0].head >> shift) & (digits - 1)) + 1] == n) continue;
+        for (size_t b = 0; b < digits; ++b)
             count[b + 1] += count[b];
         for (size_t i = 0; i < n; ++i)
-            dst[count[(src[i].head >> shift) & 0xFF]++] = src[i];
+            dst[count[(src[i].head >> shift) & (digits - 1)]++] = src[i];
         std::swap(src, dst);
     }
     if (src != v.data() + from) std::copy(src, src + n, v.data() + from);
