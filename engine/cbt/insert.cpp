@@ -62,6 +62,9 @@ class Inserter {
     BtreeFile* bt_;
     CbCompare cmp_;
     std::vector<Step> path_;
+    // Keys arriving in order go past the end of every node: see TreeHandle::appending.
+    bool endFirst_ = false;
+    bool pathAtEnd_ = true;
 };
 
 void Inserter::put(Node& n, int32_t block, int pos, const NewEntry& e) {
@@ -123,7 +126,8 @@ bool Inserter::insertInto(int32_t block, Hang hang, NewEntry e, bool dups, Outco
         land = {block, -1};
         return nb.done(CBC_INSERTKEY);
     }
-    Place pl = searchNode(cmp_, n, e.data(), e.len(), e.item);
+    Place pl = searchNode(cmp_, n, e.data(), e.len(), e.item, held && endFirst_);
+    if (held) t_->appending = pathAtEnd_ && pl.cmp == 1;
     if (pl.cmp == 0) {
         fail(CBE_DUPPAIR, CBC_INSERTKEY);
         return false;
@@ -565,7 +569,9 @@ bool Inserter::run(const void* key, int len, int32_t item, bool dups) {
     }
     Block leaf;
     Node leafNode;
-    if (!descend(t_, key, len, item, path_, CBC_SUBTREE, CBC_INSERTKEY, &leaf, &leafNode))
+    endFirst_ = t_->appending;
+    if (!descend(t_, key, len, item, path_, CBC_SUBTREE, CBC_INSERTKEY, &leaf, &leafNode,
+                 endFirst_, &pathAtEnd_))
         return false;
     NewEntry e;
     e.key.assign(static_cast<const char*>(key), static_cast<size_t>(len));

@@ -74,13 +74,25 @@ namespace {
 // Binary search over the entries with the node's layout read once; `cmp` is any callable
 // with the compare function's arguments.
 template <typename Cmp>
-Place searchWith(Cmp cmp, const Node& n, const void* key, int len, int32_t item) {
+Place searchWith(Cmp cmp, const Node& n, const void* key, int len, int32_t item, bool endFirst) {
     const int count = n.count();
     if (count <= 0) return {0, 1};
     const uint8_t* base = n.p + kHeader;
     const int slot = n.slot();
     int lo = 0;
     int hi = count - 1;
+    if (endFirst) {
+        const uint8_t* e = base + hi * slot;
+        int r = cmp(key, len, n.p + rd16(e), rd16(e + 2));
+        if (r == 0) {
+            const int32_t other = rd32(e + 4);
+            if (item == other) return {hi, 0};
+            r = item < other ? -1 : 1;
+        }
+        if (r > 0) return {count, 1};
+        hi = count - 2; // below the last entry: the binary search takes the rest
+        if (hi < 0) return {0, -1};
+    }
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
         const uint8_t* e = base + mid * slot;
@@ -100,9 +112,10 @@ Place searchWith(Cmp cmp, const Node& n, const void* key, int len, int32_t item)
 
 } // namespace
 
-Place searchNode(CbCompare cmp, const Node& n, const void* key, int len, int32_t item) {
-    if (cmp == cbdefaultcompare) return searchWith(foldedCompare, n, key, len, item);
-    return searchWith(cmp, n, key, len, item);
+Place searchNode(CbCompare cmp, const Node& n, const void* key, int len, int32_t item,
+                 bool endFirst) {
+    if (cmp == cbdefaultcompare) return searchWith(foldedCompare, n, key, len, item, endFirst);
+    return searchWith(cmp, n, key, len, item, endFirst);
 }
 
 int shareTarget(CbCompare cmp, const Node& n, int pos, const void* key, int len) {

@@ -131,7 +131,10 @@ struct Place {
     int index = 0;
     int cmp = 1; // 0 exact match at index, -1 insert before index, 1 beyond the last entry
 };
-Place searchNode(CbCompare cmp, const Node& n, const void* key, int len, int32_t item);
+// With `endFirst`, the last entry is tried before the binary search (one compare when the
+// pair lies beyond it, as it does for keys arriving in order); the place found is the same.
+Place searchNode(CbCompare cmp, const Node& n, const void* key, int len, int32_t item,
+                 bool endFirst = false);
 
 // Which existing text a new entry at pos would share: the entry at pos is preferred, then the
 // one before; -1 for none.

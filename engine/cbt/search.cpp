@@ -28,7 +28,8 @@ bool getNode(BtreeFile* bt, int32_t n, Block& b, Node& node, CbContext ctx, CbCo
 }
 
 bool descend(TreeHandle* t, const void* key, int len, int32_t item, std::vector<Step>& path,
-             CbContext ctx, CbContext freeCtx, Block* leaf, Node* leafNode) {
+             CbContext ctx, CbContext freeCtx, Block* leaf, Node* leafNode, bool endFirst,
+             bool* allEnd) {
     BtreeFile* bt = t->bt;
     path.clear();
     path.reserve(static_cast<size_t>(bt->depth) + 2); // one allocation; a root split adds one
@@ -55,7 +56,8 @@ bool descend(TreeHandle* t, const void* key, int len, int32_t item, std::vector<
             fail(CBE_CORRUPT, ctx);
             return false;
         }
-        const Place pl = searchNode(t->compare, n, key, len, item);
+        const Place pl = searchNode(t->compare, n, key, len, item, endFirst);
+        if (allEnd && pl.cmp != 1) *allEnd = false;
         if (pl.cmp == 0)
             step = {n.child(pl.index), pl.index};
         else if (pl.index > 0)

@@ -38,6 +38,9 @@ struct TreeHandle {
     CbCompare compare = nullptr;
     cbt::Cursor cursor;
     cbt::Cursor mark{-1, -1, -1};
+    // The last insertion through this handle went past the last entry of every node on its
+    // way down (keys arriving in order): the next one tries each node's end first.
+    bool appending = false;
 };
 
 namespace cbt {

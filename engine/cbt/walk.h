@@ -24,8 +24,11 @@ struct Step {
 // Walks from the root to the leaf where (key, item) belongs; path[0] is the root and the
 // last step the leaf. The tree must not be empty. With `leaf` given, the leaf stays fetched
 // in it (and `leafNode` set) for the caller, instead of being handed back and fetched again.
+// `endFirst` tries each node's last entry first (searchNode); `allEnd`, when given, is
+// cleared unless every internal node was passed beyond its last entry.
 bool descend(TreeHandle* t, const void* key, int len, int32_t item, std::vector<Step>& path,
-             CbContext ctx, CbContext freeCtx, Block* leaf = nullptr, Node* leafNode = nullptr);
+             CbContext ctx, CbContext freeCtx, Block* leaf = nullptr, Node* leafNode = nullptr,
+             bool endFirst = false, bool* allEnd = nullptr);
 
 // Key and item of the first entry of the leaf at the end of the low path of node n.
 struct Entry {

@@ -75,6 +75,14 @@ class ModelRun {
             if (c >= 'a' && c <= 'z' && rng_() % 3 == 0) c = char(c - 'a' + 'A');
         return k;
     }
+    // Keys above every vocabulary key, in rising order (a key is sometimes given again, for
+    // duplicates at the end): runs of them go in past the end of every node on the way.
+    std::string risingKey() {
+        if (rng_() % 3 != 0) ++rising_;
+        std::string k = "~" + std::to_string(1000000 + rising_);
+        return k;
+    }
+    long rising_ = 0;
     int32_t randomItem() { return int32_t(rng_() % 44) - 3; }
     Pair randomExisting() {
         auto it = model_.begin();
@@ -138,7 +146,7 @@ class ModelRun {
 };
 
 void ModelRun::opInsert(int h) {
-    Pair p{randomKey(), randomItem()};
+    Pair p{rng_() % 6 == 0 ? risingKey() : randomKey(), randomItem()};
     const bool dups = rng_() % 4 != 0;
     opName_ = "insert dups=" + std::to_string(dups) + " len " + std::to_string(p.key.size());
     const bool exists = model_.count(p) != 0;
