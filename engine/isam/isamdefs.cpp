@@ -124,8 +124,11 @@ void sortbatch(std::vector<Pending>& v, std::vector<Pending>& scratch, Before be
         size_t j = i + 1;
         while (j < v.size() && v[j].head == v[i].head)
             ++j;
-        if (j - i > 1) std::sort(v.begin() + static_cast<std::ptrdiff_t>(i),
-                                 v.begin() + static_cast<std::ptrdiff_t>(j), before);
+        // Equal keys are common (many albums share an artist) and arrive in file order,
+        // which is already their order: such runs are left as they are.
+        const auto first = v.begin() + static_cast<std::ptrdiff_t>(i);
+        const auto last = v.begin() + static_cast<std::ptrdiff_t>(j);
+        if (j - i > 1 && !std::is_sorted(first, last, before)) std::sort(first, last, before);
         i = j;
     }
 }
