@@ -39,7 +39,13 @@ struct Hang {
 
 class Inserter {
   public:
-    explicit Inserter(TreeHandle* t) : t_(t), bt_(t->bt), cmp_(t->compare) {}
+    // The path's room is kept from one insertion to the next (insertions never nest).
+    explicit Inserter(TreeHandle* t) : t_(t), bt_(t->bt), cmp_(t->compare) {
+        path_.swap(spare());
+    }
+    ~Inserter() { path_.swap(spare()); }
+    Inserter(const Inserter&) = delete;
+    Inserter& operator=(const Inserter&) = delete;
 
     bool run(const void* key, int len, int32_t item, bool dups);
 
@@ -61,6 +67,11 @@ class Inserter {
     TreeHandle* t_;
     BtreeFile* bt_;
     CbCompare cmp_;
+    static std::vector<Step>& spare() {
+        static std::vector<Step> room;
+        return room;
+    }
+
     std::vector<Step> path_;
     // Keys arriving in order go past the end of every node: see TreeHandle::appending.
     bool endFirst_ = false;
