@@ -45,8 +45,7 @@ struct Times {
 // machine only ever adds time.
 constexpr int kRuns = 3;
 
-template <typename Run>
-Times best(Run run) {
+template <typename Run> Times best(Run run) {
     Times t = run();
     for (int i = 1; i < kRuns; ++i) {
         const Times r = run();

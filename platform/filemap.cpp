@@ -20,8 +20,8 @@ struct FileMap {
     int handle = -1;
     uint8_t* base = nullptr; // null: every read goes to fileread
     bool writable = false;   // mapped for writing too
-    size_t reserved = 0;           // bytes of address space mapped
-    int64_t valid = 0;             // bytes known to lie inside the file
+    size_t reserved = 0;     // bytes of address space mapped
+    int64_t valid = 0;       // bytes known to lie inside the file
     dev_t dev = 0;
     ino_t ino = 0;
 };
@@ -34,9 +34,9 @@ constexpr size_t kReserve = size_t(1) << 31;
 
 std::vector<FileMap*> maps;
 
-// A fault while copying from a mapping (a page the disk cannot deliver, a file shortened by
-// another program) jumps back to the copy, which then reports failure; any other fault goes
-// to the handler that was there before.
+// A fault while copying to or from a mapping (a page the disk cannot deliver or find room
+// for, a file shortened by another program) jumps back to the copy, which then reports
+// failure; any other fault goes to the handler that was there before.
 sigjmp_buf* volatile guard = nullptr;
 struct sigaction previousBus;
 
@@ -45,7 +45,7 @@ void onbus(int sig, siginfo_t* info, void* context) {
         guard = nullptr;
         siglongjmp(*g, 1);
     }
-    // Not a mapped read: put back what was there and let the fault happen again under it.
+    // Not a mapped copy: put back what was there and let the fault happen again under it.
     sigaction(SIGBUS, &previousBus, nullptr);
     if (info && info->si_code <= 0) {
         // Sent, not caused by an instruction: pass it on now.

@@ -40,9 +40,7 @@ struct Hang {
 class Inserter {
   public:
     // The path's room is kept from one insertion to the next (insertions never nest).
-    explicit Inserter(TreeHandle* t) : t_(t), bt_(t->bt), cmp_(t->compare) {
-        path_.swap(spare());
-    }
+    explicit Inserter(TreeHandle* t) : t_(t), bt_(t->bt), cmp_(t->compare) { path_.swap(spare()); }
     ~Inserter() { path_.swap(spare()); }
     Inserter(const Inserter&) = delete;
     Inserter& operator=(const Inserter&) = delete;
@@ -581,8 +579,8 @@ bool Inserter::run(const void* key, int len, int32_t item, bool dups) {
     Block leaf;
     Node leafNode;
     endFirst_ = t_->appending;
-    if (!descend(t_, key, len, item, path_, CBC_SUBTREE, CBC_INSERTKEY, &leaf, &leafNode,
-                 endFirst_, &pathAtEnd_))
+    if (!descend(t_, key, len, item, path_, CBC_SUBTREE, CBC_INSERTKEY, &leaf, &leafNode, endFirst_,
+                 &pathAtEnd_))
         return false;
     NewEntry e;
     e.key.assign(static_cast<const char*>(key), static_cast<size_t>(len));

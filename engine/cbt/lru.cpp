@@ -3,8 +3,8 @@
 // pool is grown to thousands of buffers.
 #include "engine/cbt/lru.h"
 
-#include "platform/filemap.h"
 #include "platform/fileio.h"
+#include "platform/filemap.h"
 
 #include <algorithm>
 #include <cstdlib>

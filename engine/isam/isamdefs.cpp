@@ -98,7 +98,8 @@ struct Pending {
 template <typename Before>
 void sortbatch(std::vector<Pending>& v, std::vector<Pending>& scratch, Before before) {
     // Keys that did not fit go first: they are only counted.
-    auto fits = std::stable_partition(v.begin(), v.end(), [](const Pending& p) { return p.len < 0; });
+    auto fits =
+        std::stable_partition(v.begin(), v.end(), [](const Pending& p) { return p.len < 0; });
     const size_t from = static_cast<size_t>(fits - v.begin());
     const size_t n = v.size() - from;
     scratch.resize(v.size());
@@ -304,8 +305,9 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
         if (a.head != b.head) return a.head < b.head;
         const int n = std::min(a.len, b.len);
         if (n > 9) {
-            const int c = std::memcmp(foldedArena.data() + a.offset + 9,
-                                      foldedArena.data() + b.offset + 9, static_cast<size_t>(n - 9));
+            const int c =
+                std::memcmp(foldedArena.data() + a.offset + 9, foldedArena.data() + b.offset + 9,
+                            static_cast<size_t>(n - 9));
             if (c != 0) return c < 0;
         }
         if (a.len != b.len) return a.len < b.len;
@@ -344,7 +346,8 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
             for (int i = 1; i <= 8; ++i)
                 head = head << 8 | (i < klen ? f[i] : 0);
         }
-        pending.push_back({head, arena.size() - (klen > 0 ? static_cast<size_t>(klen) : 0), klen, pos});
+        pending.push_back(
+            {head, arena.size() - (klen > 0 ? static_cast<size_t>(klen) : 0), klen, pos});
         if (arena.size() >= batchBytes) insertbatch();
     }
     insertbatch();

@@ -1,5 +1,5 @@
-#include "platform/filemap.h"
 #include "platform/fileio.h"
+#include "platform/filemap.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -46,7 +46,8 @@ TEST_F(FileMapTest, ReadsLikeFileReadInsideAndAtTheEnd) {
     long got = 0;
     EXPECT_EQ(read(26 * 3 + 2, 5, &got), "cdefg");
     EXPECT_EQ(got, 5);
-    EXPECT_EQ(read(8190, 10, &got), std::string("") + char('a' + 8190 % 26) + char('a' + 8191 % 26));
+    EXPECT_EQ(read(8190, 10, &got),
+              std::string("") + char('a' + 8190 % 26) + char('a' + 8191 % 26));
     EXPECT_EQ(got, 2); // short at the end, as fileread
     read(8192, 4, &got);
     EXPECT_EQ(got, 0);
@@ -110,6 +111,15 @@ TEST_F(FileMapTest, WritesReachTheFileAndGrowItOnlyThroughFileWrite) {
     EXPECT_EQ(platform::filemapwrite(map, 0, "ABCD", 4), 2);
     platform::setfilewritehook(nullptr);
     EXPECT_EQ(read(0, 4, &got), "ABcd");
+}
+
+TEST_F(FileMapTest, WriteToAPageLostUnderTheMappingGoesThroughTheWriteCall) {
+    ASSERT_EQ(::ftruncate(fd, 4096), 0); // behind fileio's back: the mapping still counts 8192
+    EXPECT_EQ(platform::filemapwrite(map, 5000, "late", 4), 4);
+    EXPECT_EQ(platform::filesize(fd), 5004);
+    char buf[4] = {};
+    ASSERT_EQ(platform::fileread(fd, 5000, buf, 4), 4);
+    EXPECT_EQ(std::string(buf, 4), "late");
 }
 
 } // namespace
