@@ -40,15 +40,26 @@ std::vector<FileMap*> maps;
 sigjmp_buf* volatile guard = nullptr;
 struct sigaction previousBus;
 
+volatile sig_atomic_t passingOn = 0;
+
 void onbus(int sig, siginfo_t* info, void* context) {
     if (sigjmp_buf* g = guard) {
         guard = nullptr;
         siglongjmp(*g, 1);
     }
+    const bool sent = info && info->si_code <= 0; // by a program, not by an instruction
+    if (passingOn) {
+        // Back here while passing it on (a handler installed after this one hands it back):
+        // the system's own action ends it.
+        ::signal(SIGBUS, SIG_DFL);
+        if (sent) ::raise(sig);
+        return;
+    }
+    passingOn = 1;
     // Not a mapped copy: put back what was there and let the fault happen again under it.
     sigaction(SIGBUS, &previousBus, nullptr);
-    if (info && info->si_code <= 0) {
-        // Sent, not caused by an instruction: pass it on now.
+    if (sent) {
+        // A sent signal does not come again by itself: pass it on now.
         if (previousBus.sa_flags & SA_SIGINFO) {
             if (previousBus.sa_sigaction) previousBus.sa_sigaction(sig, info, context);
         } else if (previousBus.sa_handler != SIG_IGN) {
@@ -69,6 +80,7 @@ void ensurehandler() {
     sigemptyset(&sa.sa_mask);
     // Not blocked while it runs, so jumping out of it leaves the signal mask as it was.
     sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    passingOn = 0;
     sigaction(SIGBUS, &sa, &previousBus);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/fileio.h"
 #include "platform/filemap.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -120,6 +121,32 @@ TEST_F(FileMapTest, WriteToAPageLostUnderTheMappingGoesThroughTheWriteCall) {
     char buf[4] = {};
     ASSERT_EQ(platform::fileread(fd, 5000, buf, 4), 4);
     EXPECT_EQ(std::string(buf, 4), "late");
+}
+
+volatile sig_atomic_t busSeen = 0;
+void recordBus(int) {
+    busSeen = 1;
+}
+
+TEST(FileMapSignals, ABusSignalNotFromAMappedCopyReachesTheHandlerBefore) {
+    struct sigaction mine {
+    }, before{};
+    mine.sa_handler = recordBus;
+    sigemptyset(&mine.sa_mask);
+    ASSERT_EQ(sigaction(SIGBUS, &mine, &before), 0);
+    char tmpl[] = "/tmp/opal-filemap-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "data", 4), 4);
+    platform::FileMap* map = platform::filemapopen(fd); // puts its own handler first
+    ASSERT_NE(map, nullptr);
+    busSeen = 0;
+    ::raise(SIGBUS);
+    EXPECT_EQ(busSeen, 1);
+    platform::filemapclose(map);
+    ::close(fd);
+    ::unlink(tmpl);
+    sigaction(SIGBUS, &before, nullptr);
 }
 
 } // namespace
