@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -179,8 +180,11 @@ int main(int argc, char** argv) {
     const std::string ours = (dir / "bench.idx").string();
     const std::string lite = (dir / "bench.sqlite").string();
 
+    // Each run starts with the disk written up (untimed), so that no run pays for writing
+    // back what the one before it left in the file cache.
     Times sqliteTimes;
     for (int run = 0; run < kRuns && !only; ++run) {
+        ::sync();
         Times t;
         std::filesystem::remove(lite);
         if (!runSqlite(lite, keys, findOrder, deleteOrder, t)) {
@@ -196,6 +200,7 @@ int main(int argc, char** argv) {
         if (only && only != buffers) continue;
         Times t;
         for (int run = 0; run < kRuns; ++run) {
+            ::sync();
             Times r;
             if (!runOurs(ours, buffers, keys, findOrder, deleteOrder, r)) {
                 std::fprintf(stderr, "tree run with %d buffers failed: %s (%s, %s)\n", buffers,

@@ -45,9 +45,13 @@ struct Times {
 // machine only ever adds time.
 constexpr int kRuns = 3;
 
+// Each run starts with the disk written up (untimed), so that no run pays for writing back
+// what the one before it left in the file cache.
 template <typename Run> Times best(Run run) {
+    ::sync();
     Times t = run();
     for (int i = 1; i < kRuns; ++i) {
+        ::sync();
         const Times r = run();
         t.add = std::min(t.add, r.add);
         t.walk = std::min(t.walk, r.walk);
