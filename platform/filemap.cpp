@@ -86,12 +86,16 @@ void ensurehandler() {
 
 bool guardedcopy(void* dst, const void* src, size_t n) {
     sigjmp_buf env;
-    if (sigsetjmp(env, 0) != 0) return false;
+    sigjmp_buf* const outer = guard;
+    if (sigsetjmp(env, 0) != 0) {
+        guard = outer;
+        return false;
+    }
     guard = &env;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(dst, src, n);
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    guard = nullptr;
+    guard = outer;
     return true;
 }
 
@@ -162,6 +166,29 @@ long filemapwrite(FileMap* m, int64_t offset, const void* buf, size_t n) {
         m->valid = std::max<int64_t>(
             m->valid, std::min<int64_t>(offset + put, static_cast<int64_t>(m->reserved)));
     return put;
+}
+
+const uint8_t* filemapview(FileMap* m, int64_t offset, size_t n) {
+    if (!m->base) return nullptr;
+    if (!inside(m, offset, n)) refresh(m);
+    if (!inside(m, offset, n)) return nullptr;
+    consolepulse(); // as fileread does: long work keeps its progress on the screen
+    return m->base + offset;
+}
+
+bool filemapguard(void (*work)(void*), void* context) {
+    sigjmp_buf env;
+    sigjmp_buf* const outer = guard;
+    if (sigsetjmp(env, 0) != 0) {
+        guard = outer;
+        return false;
+    }
+    guard = &env;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    work(context);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    guard = outer;
+    return true;
 }
 
 void filemapclose(FileMap* m) {

@@ -28,6 +28,13 @@ FileMap* filemapopen(int handle);
 long filemapread(FileMap* map, int64_t offset, void* buf, size_t n);
 // Writes n bytes at offset, as filewrite(handle, offset, buf, n) does.
 long filemapwrite(FileMap* map, int64_t offset, const void* buf, size_t n);
+// The bytes [offset, offset + n) of the file as they lie in the mapping, without a copy, or
+// null when they are not known to lie inside the file (or it could not be mapped). They may
+// be read only inside filemapguard, and only until the file is next shortened.
+const uint8_t* filemapview(FileMap* map, int64_t offset, size_t n);
+// Runs work(context) with faults on mapped pages caught: false when one cut the work short.
+// The work must hold nothing that needs undoing when cut short (no allocation, no lock).
+bool filemapguard(void (*work)(void*), void* context);
 // Unmaps; the handle stays open.
 void filemapclose(FileMap* map);
 

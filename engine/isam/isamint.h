@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 constexpr const char* physicalIndexName = "Physical Index";
@@ -42,7 +43,16 @@ struct IsamDb {
     TreeHandle* space = nullptr; // free-space bookkeeping; null without an index file
     std::vector<IsamIndex*> indexes;
     IsamIndex* physical = nullptr;
+    // Counts the writes to NAME.TRX. A scan of every record that found them all whole keeps
+    // their (position, length) in `whole`, valid while no write has come since (wholeAt).
+    uint64_t dataWrites = 0;
+    uint64_t wholeAt = UINT64_MAX;
+    std::vector<std::pair<int32_t, int32_t>> whole;
 };
+
+namespace platform {
+struct FileMap;
+}
 
 namespace isamimpl {
 
@@ -79,6 +89,9 @@ int freeslot(IsamDb* db, int32_t p, int32_t b);
 class SlotScanner {
   public:
     explicit SlotScanner(IsamDb* db);
+    ~SlotScanner();
+    SlotScanner(const SlotScanner&) = delete;
+    SlotScanner& operator=(const SlotScanner&) = delete;
     // The next record: its position, slot length and fields (views into the scanner's
     // buffer, valid until the next call). 1, 0 at the end of the data, -1 with isamerror set.
     // Only the first `need` fields are given (all when more are asked than a record has);
@@ -87,6 +100,8 @@ class SlotScanner {
              size_t need = SIZE_MAX);
 
   private:
+    int step(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen, size_t need);
+    int known(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen, size_t need);
     bool have(int64_t pos, size_t n);
     IsamDb* db_;
     std::vector<char> buf_;
@@ -94,6 +109,15 @@ class SlotScanner {
     size_t len_ = 0;
     int64_t at_;
     bool failed_ = false;
+    // When an earlier complete scan found every record whole and nothing has been written
+    // since, its record places are walked instead of the file, each record read in place
+    // through a mapping and only as far as the fields asked for.
+    platform::FileMap* map_ = nullptr;
+    size_t next_ = 0;
+    // Otherwise this scan notes the record places, for later scans when it completes.
+    uint64_t startWrites_;
+    bool recording_ = false;
+    std::vector<std::pair<int32_t, int32_t>> found_;
 };
 
 // Key building into the shared key buffer; length, or -1 with "Key too long".

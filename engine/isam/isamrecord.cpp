@@ -47,6 +47,7 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word,
         data.push_back('\0');
     }
     if (data.size() == 2) data.push_back('\0');
+    ++db->dataWrites;
     bool ok = platform::filewrite(db->handle, pos, data.data(), data.size()) ==
               static_cast<long>(data.size());
     if (!ok) {

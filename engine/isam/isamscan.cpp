@@ -2,10 +2,13 @@
 // record (building an index): one read brings in many slots.
 #include "engine/isam/isamint.h"
 #include "platform/fileio.h"
+#include "platform/filemap.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -39,14 +42,11 @@ size_t countzeros(const char* p, size_t n) {
     return k;
 }
 
-// Finds the zero bytes that end a record's fields and returns how many there are, at most
-// `want`; only the first `need` fields are made into views (an index needs a few fields,
-// while the record's completeness is judged by all of them). The needed fields' zero bytes
-// are found eight at a time; past them the zero bytes are only counted.
-size_t splitfields(const char* data, size_t size, size_t want, size_t need,
-                   std::vector<std::string_view>& fields) {
-    if (need > want) need = want;
-    fields.resize(need); // the vector keeps its room from record to record
+// Makes views of the first `need` fields of a record (fields has room for them) and returns
+// how many were found (fewer when the record ends first); `end` is set past the last zero
+// byte found. The zero bytes are found eight at a time.
+size_t findfields(const char* data, size_t size, size_t need, std::vector<std::string_view>& fields,
+                  size_t& end) {
     size_t k = 0;
     const char* field = data;
     size_t i = 0;
@@ -71,18 +71,39 @@ size_t splitfields(const char* data, size_t size, size_t want, size_t need,
             field = data + i + 1;
         }
     }
+    end = static_cast<size_t>(field - data);
+    return k;
+}
+
+// Finds the zero bytes that end a record's fields and returns how many there are, at most
+// `want`; only the first `need` fields are made into views (an index needs a few fields,
+// while the record's completeness is judged by all of them). Past the needed fields the
+// zero bytes are only counted.
+size_t splitfields(const char* data, size_t size, size_t want, size_t need,
+                   std::vector<std::string_view>& fields) {
+    if (need > want) need = want;
+    fields.resize(need); // the vector keeps its room from record to record
+    size_t end = 0;
+    size_t k = findfields(data, size, need, fields, end);
     if (k < need) {
         fields.resize(k);
         return k;
     }
-    const size_t rest = static_cast<size_t>(field - data);
-    k += countzeros(field, size - rest);
+    k += countzeros(data + end, size - end);
     return k < want ? k : want;
 }
 
 } // namespace
 
-SlotScanner::SlotScanner(IsamDb* db) : db_(db), buf_(chunkSize), at_(db->firstSlot) {}
+SlotScanner::SlotScanner(IsamDb* db)
+    : db_(db), buf_(chunkSize), at_(db->firstSlot), startWrites_(db->dataWrites) {
+    if (db->wholeAt == db->dataWrites) map_ = platform::filemapopen(db->handle);
+    recording_ = map_ == nullptr;
+}
+
+SlotScanner::~SlotScanner() {
+    platform::filemapclose(map_);
+}
 
 // Makes the bytes [pos, pos + n) available; false when the file ends before them.
 bool SlotScanner::have(int64_t pos, size_t n) {
@@ -100,6 +121,77 @@ bool SlotScanner::have(int64_t pos, size_t n) {
 }
 
 int SlotScanner::next(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen,
+                      size_t need) {
+    if (map_) return known(pos, fields, slotlen, need);
+    const int r = step(pos, fields, slotlen, need);
+    if (r == 1 && recording_) {
+        try {
+            found_.emplace_back(pos, slotlen);
+        } catch (const std::bad_alloc&) {
+            recording_ = false; // later scans judge every record again; nothing is lost
+            found_.clear();
+        }
+    } else if (r == 0 && recording_ && !failed_ && db_->dataWrites == startWrites_) {
+        // Every record was whole and nothing was written meanwhile.
+        db_->whole.swap(found_);
+        db_->wholeAt = startWrites_;
+        recording_ = false;
+    }
+    return r;
+}
+
+int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen,
+                       size_t need) {
+    const auto& slots = db_->whole;
+    if (next_ >= slots.size()) return 0;
+    const auto [at, size] = slots[next_];
+    const uint8_t* view = platform::filemapview(map_, at + 2, static_cast<size_t>(size));
+    if (!view) {
+        // Not readable in place (the file could not be mapped): the walk through the file
+        // takes over from this record on.
+        platform::filemapclose(map_);
+        map_ = nullptr;
+        at_ = at;
+        return step(pos, fields, slotlen, need);
+    }
+    need = std::min(need, db_->fieldNames.size());
+    fields.resize(need); // room made here: the guarded part below allocates nothing
+    struct Call {
+        const char* data;
+        size_t size;
+        size_t need;
+        std::vector<std::string_view>* fields;
+        char* out;
+        size_t found;
+    } call{reinterpret_cast<const char*>(view),
+           static_cast<size_t>(size),
+           need,
+           &fields,
+           buf_.data(),
+           0};
+    const bool whole = platform::filemapguard(
+        [](void* c) {
+            auto* k = static_cast<Call*>(c);
+            size_t end = 0;
+            k->found = findfields(k->data, k->size, k->need, *k->fields, end);
+            // The fields handed out lie side by side from the record's start: they are
+            // copied out of the mapping in one piece (a record fits the buffer).
+            std::memcpy(k->out, k->data, end);
+            for (std::string_view& f : *k->fields)
+                f = std::string_view(k->out + (f.data() - k->data), f.size());
+        },
+        &call);
+    // A page the disk could not deliver, or a record no longer whole (the file was changed
+    // behind this process).
+    if (!whole || call.found < need) return fail(ISAM_IOERROR);
+    pos = at;
+    slotlen = size;
+    ++next_;
+    at_ = static_cast<int64_t>(at) + 2 + size;
+    return 1;
+}
+
+int SlotScanner::step(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen,
                       size_t need) {
     for (;;) {
         if (at_ > INT32_MAX) return 0;

@@ -29,6 +29,7 @@ struct SpaceKeys {
 
 bool writeword(IsamDb* db, int64_t pos, int value) {
     uint8_t w[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)};
+    ++db->dataWrites;
     return platform::filewrite(db->handle, pos, w, 2) == 2;
 }
 

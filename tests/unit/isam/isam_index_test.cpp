@@ -137,6 +137,26 @@ TEST_F(IsamIndexes, BuildingAnIndexOnAnEarlyFieldStillRefusesARecordCutShort) {
     EXPECT_EQ(isamerror, ISAM_IOERROR);
 }
 
+TEST_F(IsamIndexes, AnIndexBuiltAfterChangesHoldsTheRecordsAsTheyAreNow) {
+    // The first build walks every record; later builds may reuse what it learned, but only
+    // while the data file is unchanged.
+    add(Fields{"keep", "b", "", ""});
+    add(Fields{"gone", "a", "", ""});
+    add(Fields{"grow", "c", "", ""});
+    ASSERT_EQ(isamaddindex(db, "Title", Fields{"Title"}), 1);
+    ASSERT_EQ(isamaddindex(db, "Year", Fields{"Year"}), 1); // nothing changed in between
+    IsamIndex* title = isamindex(db, "Title");
+    ASSERT_EQ(isamfind(db, title, Fields{"gone"}), 2);
+    ASSERT_EQ(isamdelete(db, title), 1);
+    ASSERT_EQ(isamfind(db, title, Fields{"grow"}), 2);
+    ASSERT_EQ(isamrewrite(db, title, Fields{"grown", std::string(300, 'z'), "", ""}), 1);
+    add(Fields{"new", "d", "", ""});
+    ASSERT_EQ(isamaddindex(db, "Artist", Fields{"Artist"}), 1);
+    EXPECT_EQ(titles(isamindex(db, "Artist")), (std::vector<std::string>{"keep", "new", "grown"}));
+    // Built from what the first build learned: every record, by position.
+    EXPECT_EQ(titles(isamindex(db, "Year")), titles(phys));
+}
+
 TEST_F(IsamIndexes, KeysIgnoreCaseAndKeepBothRecordsByPosition) {
     ASSERT_EQ(isamaddindex(db, "Artist", Fields{"Artist"}), 1);
     add(Fields{"first", "abba", "", ""});

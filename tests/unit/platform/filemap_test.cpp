@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -121,6 +122,24 @@ TEST_F(FileMapTest, WriteToAPageLostUnderTheMappingGoesThroughTheWriteCall) {
     char buf[4] = {};
     ASSERT_EQ(platform::fileread(fd, 5000, buf, 4), 4);
     EXPECT_EQ(std::string(buf, 4), "late");
+}
+
+TEST_F(FileMapTest, ViewsAreReadInsideTheGuardAndALostPageCutsTheWorkShort) {
+    const uint8_t* view = platform::filemapview(map, 4096, 8);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(platform::filemapview(map, 8190, 4), nullptr); // past the end
+    struct Work {
+        const uint8_t* from;
+        char got[8];
+    } work{view, {}};
+    auto copy = [](void* w) {
+        auto* k = static_cast<Work*>(w);
+        std::memcpy(k->got, k->from, sizeof k->got);
+    };
+    ASSERT_TRUE(platform::filemapguard(copy, &work));
+    EXPECT_EQ(std::string(work.got, 8), "opqrstuv"); // 4096 = 157 * 26 + 14
+    ASSERT_EQ(::ftruncate(fd, 4096), 0);             // the page goes behind fileio's back
+    EXPECT_FALSE(platform::filemapguard(copy, &work));
 }
 
 volatile sig_atomic_t busSeen = 0;
