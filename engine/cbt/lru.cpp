@@ -64,7 +64,7 @@ struct BlockPool {
 
 struct BlockFile {
     int handle = -1;
-    platform::FileMap* map = nullptr; // blocks are read through it
+    platform::FileMap* map = nullptr; // blocks are read and written back through it
     BlockPool* pool = nullptr;
     int blocksize = 0;
 };

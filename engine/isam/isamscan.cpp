@@ -152,6 +152,7 @@ int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int3
         platform::filemapclose(map_);
         map_ = nullptr;
         at_ = at;
+        len_ = 0; // buf_ holds no piece of the file
         return step(pos, fields, slotlen, need);
     }
     need = std::min(need, db_->fieldNames.size());
@@ -174,6 +175,7 @@ int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int3
             auto* k = static_cast<Call*>(c);
             size_t end = 0;
             k->found = findfields(k->data, k->size, k->need, *k->fields, end);
+            if (k->found < k->need) return;
             // The fields handed out lie side by side from the record's start: they are
             // copied out of the mapping in one piece (a record fits the buffer).
             std::memcpy(k->out, k->data, end);
