@@ -84,20 +84,7 @@ void ensurehandler() {
     sigaction(SIGBUS, &sa, &previousBus);
 }
 
-bool guardedcopy(void* dst, const void* src, size_t n) {
-    sigjmp_buf env;
-    sigjmp_buf* const outer = guard;
-    if (sigsetjmp(env, 0) != 0) {
-        guard = outer;
-        return false;
-    }
-    guard = &env;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(dst, src, n);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    guard = outer;
-    return true;
-}
+bool guardedcopy(void* dst, const void* src, size_t n);
 
 // Learns how far the file reaches now (this process may have grown it).
 void refresh(FileMap* m) {
@@ -190,6 +177,22 @@ bool filemapguard(void (*work)(void*), void* context) {
     guard = outer;
     return true;
 }
+
+namespace {
+bool guardedcopy(void* dst, const void* src, size_t n) {
+    struct Copy {
+        void* dst;
+        const void* src;
+        size_t n;
+    } copy{dst, src, n};
+    return filemapguard(
+        [](void* c) {
+            auto* k = static_cast<Copy*>(c);
+            std::memcpy(k->dst, k->src, k->n);
+        },
+        &copy);
+}
+} // namespace
 
 void filemapclose(FileMap* m) {
     if (!m) return;
