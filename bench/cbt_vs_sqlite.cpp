@@ -1,8 +1,8 @@
 // The same work on our B+tree and on SQLite, side by side: 100,000 inserts of 30-60 byte keys
 // in random order, 100,000 exact finds, one full in-order scan and 100,000 deletes. Run once
 // with the default pool of 5 buffers of 512 bytes and once with the pool grown to 4096
-// buffers. Each side runs three times and keeps its best time for each work. Prints each
-// time and the ratio ours/SQLite; never fails a build.
+// buffers. The sides take turns five times and each keeps its best time for each work.
+// Prints each time and the ratio ours/SQLite; never fails a build.
 #include "engine/cbt/cbt.h"
 
 #include <sqlite3.h>
@@ -33,7 +33,7 @@ struct Times {
 };
 
 // Each side runs this many times and is judged by its best time for each work.
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 // Processor time of this process (user and system), so that other work on a shared machine
 // does not blur the comparison.
@@ -180,42 +180,47 @@ int main(int argc, char** argv) {
     const std::string ours = (dir / "bench.idx").string();
     const std::string lite = (dir / "bench.sqlite").string();
 
-    // Each run starts with the disk written up (untimed), so that no run pays for writing
-    // back what the one before it left in the file cache.
+    // The sides take turns, round by round, so that both meet the same spells of a busy
+    // machine; each keeps its best time for each work. Every run starts with the disk
+    // written up (untimed), so that none pays for writing back what the one before it left.
+    const int pools[] = {5, 4096};
     Times sqliteTimes;
-    for (int run = 0; run < kRuns && !only; ++run) {
-        ::sync();
-        Times t;
-        std::filesystem::remove(lite);
-        if (!runSqlite(lite, keys, findOrder, deleteOrder, t)) {
-            std::fprintf(stderr, "SQLite run failed\n");
-            return 1;
+    Times ourTimes[2];
+    for (int run = 0; run < kRuns; ++run) {
+        if (!only) {
+            ::sync();
+            Times t;
+            std::filesystem::remove(lite);
+            if (!runSqlite(lite, keys, findOrder, deleteOrder, t)) {
+                std::fprintf(stderr, "SQLite run failed\n");
+                return 1;
+            }
+            if (run == 0)
+                sqliteTimes = t;
+            else
+                sqliteTimes.best(t);
         }
-        if (run == 0)
-            sqliteTimes = t;
-        else
-            sqliteTimes.best(t);
-    }
-    for (int buffers : {5, 4096}) {
-        if (only && only != buffers) continue;
-        Times t;
-        for (int run = 0; run < kRuns; ++run) {
+        for (int p = 0; p < 2; ++p) {
+            if (only && only != pools[p]) continue;
             ::sync();
             Times r;
-            if (!runOurs(ours, buffers, keys, findOrder, deleteOrder, r)) {
-                std::fprintf(stderr, "tree run with %d buffers failed: %s (%s, %s)\n", buffers,
+            if (!runOurs(ours, pools[p], keys, findOrder, deleteOrder, r)) {
+                std::fprintf(stderr, "tree run with %d buffers failed: %s (%s, %s)\n", pools[p],
                              cberrorstr(cberror), cbfunctionstr(cbfunction),
                              cbcontextstr(cbcontext));
                 return 1;
             }
             if (run == 0)
-                t = r;
+                ourTimes[p] = r;
             else
-                t.best(r);
+                ourTimes[p].best(r);
         }
+    }
+    for (int p = 0; p < 2; ++p) {
+        if (only && only != pools[p]) continue;
         char title[80];
-        std::snprintf(title, sizeof title, "pool of %d buffers of 512 bytes", buffers);
-        report(title, t, sqliteTimes);
+        std::snprintf(title, sizeof title, "pool of %d buffers of 512 bytes", pools[p]);
+        report(title, ourTimes[p], sqliteTimes);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -1,7 +1,8 @@
 // The same album work on our record layer and on SQLite, timed side by side: adding records
 // with the 13 album indexes, walking every index in order, finding by artist and title,
 // and rebuilding every index from the records. Run once with the engine's default pool and
-// once with a grown pool; each side runs three times and keeps its best time for each work.
+// once with a grown pool; the sides take turns five times and each keeps its best time for
+// each work.
 // Usage: bench_isam [records] [grown pool buffers] [ours]; with "ours" only the grown pool
 // runs, once and without SQLite (for profiling our side alone).
 #include "engine/cbt/cbt.h"
@@ -41,24 +42,19 @@ struct Times {
     double add = 0, walk = 0, find = 0, rebuild = 0;
 };
 
-// Each side runs this many times and is judged by its best time for each work: a shared
-// machine only ever adds time.
-constexpr int kRuns = 3;
+// The sides take turns this many times, round by round, so that both meet the same spells
+// of a busy machine; each is judged by its best time for each work.
+constexpr int kRuns = 5;
 
-// Each run starts with the disk written up (untimed), so that no run pays for writing back
-// what the one before it left in the file cache.
-template <typename Run> Times best(Run run) {
-    ::sync();
-    Times t = run();
-    for (int i = 1; i < kRuns; ++i) {
-        ::sync();
-        const Times r = run();
-        t.add = std::min(t.add, r.add);
-        t.walk = std::min(t.walk, r.walk);
-        t.find = std::min(t.find, r.find);
-        t.rebuild = std::min(t.rebuild, r.rebuild);
+void keepBest(Times& t, const Times& r, bool first) {
+    if (first) {
+        t = r;
+        return;
     }
-    return t;
+    t.add = std::min(t.add, r.add);
+    t.walk = std::min(t.walk, r.walk);
+    t.find = std::min(t.find, r.find);
+    t.rebuild = std::min(t.rebuild, r.rebuild);
 }
 
 std::vector<const char*> pointers(const std::vector<std::string>& v) {
@@ -271,10 +267,19 @@ int main(int argc, char** argv) {
         report("grown pool, ours only", runengine(albums, grown), Times{});
         return 0;
     }
-    const Times lite = best([&] { return runsqlite(albums); });
-    report("default pool (5 buffers of 512 bytes)", best([&] { return runengine(albums, 0); }),
-           lite);
+    // Every run starts with the disk written up (untimed), so that none pays for writing
+    // back what the one before it left in the file cache.
+    Times lite, small, large;
+    for (int run = 0; run < kRuns; ++run) {
+        ::sync();
+        keepBest(lite, runsqlite(albums), run == 0);
+        ::sync();
+        keepBest(small, runengine(albums, 0), run == 0);
+        ::sync();
+        keepBest(large, runengine(albums, grown), run == 0);
+    }
+    report("default pool (5 buffers of 512 bytes)", small, lite);
     std::string title = "grown pool (" + std::to_string(5 + grown) + " buffers of 512 bytes)";
-    report(title.c_str(), best([&] { return runengine(albums, grown); }), lite);
+    report(title.c_str(), large, lite);
     return 0;
 }
