@@ -135,7 +135,7 @@ bool Inserter::insertInto(int32_t block, Hang hang, NewEntry e, bool dups, Outco
         land = {block, -1};
         return nb.done(CBC_INSERTKEY);
     }
-    Place pl = searchNode(cmp_, n, e.data(), e.len(), e.item, held && endFirst_);
+    Place pl = searchNode(cmp_, n, e.data(), e.len(), e.item, endFirst_);
     if (held) t_->appending = pathAtEnd_ && pl.cmp == 1;
     if (pl.cmp == 0) {
         fail(CBE_DUPPAIR, CBC_INSERTKEY);
