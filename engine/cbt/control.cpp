@@ -18,6 +18,7 @@ namespace {
 
 bool opFailed = false;
 int poolBufsize = 0;
+const TreeHandle* lastValid = nullptr; // see valid()
 
 constexpr int kControlSize = 26;
 constexpr int kMinBlock = 37;
@@ -81,6 +82,7 @@ void forgetFile(BtreeFile* bt) {
 // Returns false when closing the block file failed.
 bool releaseHandle(TreeHandle* t) {
     handles.erase(std::find(handles.begin(), handles.end(), t));
+    if (lastValid == t) lastValid = nullptr;
     BtreeFile* bt = t->bt;
     delete t;
     if (--bt->opens > 0) return true;
@@ -117,6 +119,9 @@ void armFail() {
 }
 
 bool valid(TreeHandle* t) {
+    // Work in a row goes through one handle: the one last found on the lists is known
+    // without a search until it is closed.
+    if (t && t == lastValid) return true;
     if (std::find(handles.begin(), handles.end(), t) == handles.end()) {
         fail(CBE_BADTREE, CBC_ARGUMENTS);
         return false;
@@ -125,6 +130,7 @@ bool valid(TreeHandle* t) {
         fail(CBE_BADCONTROL, CBC_ARGUMENTS);
         return false;
     }
+    lastValid = t;
     return true;
 }
 

@@ -331,11 +331,15 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
     std::vector<std::string_view> fieldviews;
     int32_t pos = 0, slot = 0;
     int r;
-    // Only the fields up to the last one in the key are split out of each record.
+    // Only the fields from the first to the last one in the key are split out of each
+    // record.
     size_t need = 0;
-    for (int f : ix->fields)
+    size_t from = ix->fields.empty() ? 0 : SIZE_MAX;
+    for (int f : ix->fields) {
         need = std::max(need, static_cast<size_t>(f) + 1);
-    while ((r = scan.next(pos, fieldviews, slot, need)) == 1) {
+        from = std::min(from, static_cast<size_t>(f));
+    }
+    while ((r = scan.next(pos, fieldviews, slot, need, from)) == 1) {
         int klen = keyfromrecord(ix, fieldviews);
         uint64_t head = 0;
         if (klen > 0) {

@@ -94,14 +94,17 @@ class SlotScanner {
     SlotScanner& operator=(const SlotScanner&) = delete;
     // The next record: its position, slot length and fields (views into the scanner's
     // buffer, valid until the next call). 1, 0 at the end of the data, -1 with isamerror set.
-    // Only the first `need` fields are given (all when more are asked than a record has);
-    // a record is still refused unless it ends every field.
+    // Only the first `need` fields are given (all when more are asked than a record has),
+    // and those before `from` empty (for a caller that reads none of them); a record is
+    // still refused unless it ends every field.
     int next(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen,
-             size_t need = SIZE_MAX);
+             size_t need = SIZE_MAX, size_t from = 0);
 
   private:
-    int step(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen, size_t need);
-    int known(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen, size_t need);
+    int step(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen, size_t need,
+             size_t from);
+    int known(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen, size_t need,
+              size_t from);
     bool have(int64_t pos, size_t n);
     IsamDb* db_;
     std::vector<char> buf_;

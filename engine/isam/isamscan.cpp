@@ -42,14 +42,47 @@ size_t countzeros(const char* p, size_t n) {
     return k;
 }
 
-// Makes views of the first `need` fields of a record (fields has room for them) and returns
-// how many were found (fewer when the record ends first); `end` is set past the last zero
-// byte found. The zero bytes are found eight at a time.
-size_t findfields(const char* data, size_t size, size_t need, std::vector<std::string_view>& fields,
-                  size_t& end) {
-    size_t k = 0;
-    const char* field = data;
+// The offset just past the n-th zero byte of p[0..size), or size + 1 when there are fewer;
+// sixteen bytes at a time where the processor offers it.
+size_t pastzeros(const char* p, size_t size, size_t n) {
+    if (n == 0) return 0;
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        const auto c = static_cast<size_t>(std::popcount(mask));
+        if (c < n) {
+            n -= c;
+            continue;
+        }
+        while (--n > 0)
+            mask &= mask - 1;
+        return i + static_cast<size_t>(std::countr_zero(mask)) + 1;
+    }
+#endif
+    for (; i < size; ++i)
+        if (p[i] == 0 && --n == 0) return i + 1;
+    return size + 1;
+}
+
+// Makes views of fields `from` to `need` - 1 of a record (fields has room for `need`; those
+// before `from` are left empty, as nothing reads them) and returns how far the count of
+// fields got (below `need` when the record ends first); `end` is set past the last zero
+// byte found. The fields' zero bytes are found eight at a time.
+size_t findfields(const char* data, size_t size, size_t from, size_t need,
+                  std::vector<std::string_view>& fields, size_t& end) {
+    if (from > need) from = need;
+    size_t i = pastzeros(data, size, from);
+    if (i > size) {
+        end = size;
+        return 0;
+    }
+    for (size_t k = 0; k < from; ++k)
+        fields[k] = std::string_view();
+    size_t k = from;
+    const char* field = data + i;
     constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
     while (k < need && i + 8 <= size) {
         uint64_t v;
@@ -76,15 +109,15 @@ size_t findfields(const char* data, size_t size, size_t need, std::vector<std::s
 }
 
 // Finds the zero bytes that end a record's fields and returns how many there are, at most
-// `want`; only the first `need` fields are made into views (an index needs a few fields,
+// `want`; only fields `from` to `need` - 1 are made into views (an index needs a few fields,
 // while the record's completeness is judged by all of them). Past the needed fields the
 // zero bytes are only counted.
-size_t splitfields(const char* data, size_t size, size_t want, size_t need,
+size_t splitfields(const char* data, size_t size, size_t want, size_t from, size_t need,
                    std::vector<std::string_view>& fields) {
     if (need > want) need = want;
     fields.resize(need); // the vector keeps its room from record to record
     size_t end = 0;
-    size_t k = findfields(data, size, need, fields, end);
+    size_t k = findfields(data, size, from, need, fields, end);
     if (k < need) {
         fields.resize(k);
         return k;
@@ -121,9 +154,9 @@ bool SlotScanner::have(int64_t pos, size_t n) {
 }
 
 int SlotScanner::next(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen,
-                      size_t need) {
-    if (map_) return known(pos, fields, slotlen, need);
-    const int r = step(pos, fields, slotlen, need);
+                      size_t need, size_t from) {
+    if (map_) return known(pos, fields, slotlen, need, from);
+    const int r = step(pos, fields, slotlen, need, from);
     if (r == 1 && recording_) {
         try {
             found_.emplace_back(pos, slotlen);
@@ -141,7 +174,7 @@ int SlotScanner::next(int32_t& pos, std::vector<std::string_view>& fields, int32
 }
 
 int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen,
-                       size_t need) {
+                       size_t need, size_t from) {
     const auto& slots = db_->whole;
     if (next_ >= slots.size()) return 0;
     const auto [at, size] = slots[next_];
@@ -153,19 +186,21 @@ int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int3
         map_ = nullptr;
         at_ = at;
         len_ = 0; // buf_ holds no piece of the file
-        return step(pos, fields, slotlen, need);
+        return step(pos, fields, slotlen, need, from);
     }
     need = std::min(need, db_->fieldNames.size());
     fields.resize(need); // room made here: the guarded part below allocates nothing
     struct Call {
         const char* data;
         size_t size;
+        size_t from;
         size_t need;
         std::vector<std::string_view>* fields;
         char* out;
         size_t found;
     } call{reinterpret_cast<const char*>(view),
            static_cast<size_t>(size),
+           from,
            need,
            &fields,
            buf_.data(),
@@ -174,13 +209,17 @@ int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int3
         [](void* c) {
             auto* k = static_cast<Call*>(c);
             size_t end = 0;
-            k->found = findfields(k->data, k->size, k->need, *k->fields, end);
+            k->found = findfields(k->data, k->size, k->from, k->need, *k->fields, end);
             if (k->found < k->need) return;
-            // The fields handed out lie side by side from the record's start: they are
-            // copied out of the mapping in one piece (a record fits the buffer).
-            std::memcpy(k->out, k->data, end);
-            for (std::string_view& f : *k->fields)
-                f = std::string_view(k->out + (f.data() - k->data), f.size());
+            // The fields handed out lie side by side: they are copied out of the mapping in
+            // one piece (a record fits the buffer).
+            std::vector<std::string_view>& f = *k->fields;
+            const size_t first = std::min(k->from, k->need);
+            const size_t start =
+                first < k->need ? static_cast<size_t>(f[first].data() - k->data) : end;
+            std::memcpy(k->out, k->data + start, end - start);
+            for (size_t i = first; i < k->need; ++i)
+                f[i] = std::string_view(k->out + (f[i].data() - k->data - start), f[i].size());
         },
         &call);
     // A page the disk could not deliver, or a record no longer whole (the file was changed
@@ -194,7 +233,7 @@ int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int3
 }
 
 int SlotScanner::step(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen,
-                      size_t need) {
+                      size_t need, size_t from) {
     for (;;) {
         if (at_ > INT32_MAX) return 0;
         if (!have(at_, 2)) return failed_ ? fail(ISAM_IOERROR) : 0;
@@ -210,7 +249,7 @@ int SlotScanner::step(int32_t& pos, std::vector<std::string_view>& fields, int32
         if (!have(at_, 2 + static_cast<size_t>(size))) return fail(ISAM_IOERROR);
         const char* data = buf_.data() + (at_ - start_) + 2;
         const size_t want = db_->fieldNames.size();
-        if (splitfields(data, static_cast<size_t>(size), want, need, fields) < want)
+        if (splitfields(data, static_cast<size_t>(size), want, from, need, fields) < want)
             return fail(ISAM_IOERROR); // a record without its zero bytes
         pos = static_cast<int32_t>(at_);
         slotlen = size;
