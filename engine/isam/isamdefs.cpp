@@ -344,9 +344,10 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
         uint64_t head = 0;
         if (klen > 0) {
             arena.insert(arena.end(), keyBuffer.begin(), keyBuffer.begin() + klen);
+            foldedArena.resize(arena.size());
+            uint8_t* f = foldedArena.data() + foldedArena.size() - klen;
             for (int i = 0; i < klen; ++i)
-                foldedArena.push_back(folded(keyBuffer[static_cast<size_t>(i)]));
-            const uint8_t* f = foldedArena.data() + foldedArena.size() - klen;
+                f[i] = folded(keyBuffer[static_cast<size_t>(i)]);
             for (int i = 1; i <= 8; ++i)
                 head = head << 8 | (i < klen ? f[i] : 0);
         }
