@@ -2,6 +2,7 @@
 // erase, rename, and the error texts.
 #include "engine/isam/isamint.h"
 #include "platform/fileio.h"
+#include "platform/filemap.h"
 #include "platform/pcnames.h"
 
 #include <algorithm>
@@ -147,6 +148,7 @@ bool readheader(IsamDb* db) {
 }
 
 void releasedb(IsamDb* db) {
+    platform::filemapclose(db->dataMap);
     for (IsamIndex* ix : db->indexes)
         delete ix;
     db->indexes.clear();

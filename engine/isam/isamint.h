@@ -30,6 +30,10 @@ struct IsamIndex {
     int32_t position = 0; // Physical Index only: the current record, 0 = none
 };
 
+namespace platform {
+struct FileMap;
+}
+
 struct IsamDb {
     std::string dataName; // full PC names
     std::string indexName;
@@ -48,11 +52,9 @@ struct IsamDb {
     uint64_t dataWrites = 0;
     uint64_t wholeAt = UINT64_MAX;
     std::vector<std::pair<int32_t, int32_t>> whole;
+    // NAME.TRX mapped for reading records in place; made when first needed, kept while open.
+    platform::FileMap* dataMap = nullptr;
 };
-
-namespace platform {
-struct FileMap;
-}
 
 namespace isamimpl {
 
@@ -89,7 +91,6 @@ int freeslot(IsamDb* db, int32_t p, int32_t b);
 class SlotScanner {
   public:
     explicit SlotScanner(IsamDb* db);
-    ~SlotScanner();
     SlotScanner(const SlotScanner&) = delete;
     SlotScanner& operator=(const SlotScanner&) = delete;
     // The next record: its position, slot length and fields (views into the scanner's
@@ -114,7 +115,7 @@ class SlotScanner {
     bool failed_ = false;
     // When an earlier complete scan found every record whole and nothing has been written
     // since, its record places are walked instead of the file, each record read in place
-    // through a mapping and only as far as the fields asked for.
+    // through the database's mapping of its data file, only as far as the fields asked for.
     platform::FileMap* map_ = nullptr;
     size_t next_ = 0;
     // Otherwise this scan notes the record places, for later scans when it completes.

@@ -130,12 +130,11 @@ size_t splitfields(const char* data, size_t size, size_t want, size_t from, size
 
 SlotScanner::SlotScanner(IsamDb* db)
     : db_(db), buf_(chunkSize), at_(db->firstSlot), startWrites_(db->dataWrites) {
-    if (db->wholeAt == db->dataWrites) map_ = platform::filemapopen(db->handle);
+    if (db->wholeAt == db->dataWrites) {
+        if (!db->dataMap) db->dataMap = platform::filemapopen(db->handle);
+        map_ = db->dataMap;
+    }
     recording_ = map_ == nullptr;
-}
-
-SlotScanner::~SlotScanner() {
-    platform::filemapclose(map_);
 }
 
 // Makes the bytes [pos, pos + n) available; false when the file ends before them.
@@ -182,7 +181,6 @@ int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int3
     if (!view) {
         // Not readable in place (the file could not be mapped): the walk through the file
         // takes over from this record on.
-        platform::filemapclose(map_);
         map_ = nullptr;
         at_ = at;
         len_ = 0; // buf_ holds no piece of the file
