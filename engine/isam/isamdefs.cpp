@@ -86,9 +86,9 @@ int fieldnumber(const IsamDb* db, std::string_view name) {
 // number, so the key order is that of the folded bytes after it: those are kept beside the
 // keys, and their first eight as a number, which tells most pairs apart.
 struct Pending {
-    uint64_t head; // folded bytes 1..8, the first one highest
-    size_t offset;
-    int len; // -1: the key did not fit
+    uint64_t head;   // folded bytes 1..8, the first one highest
+    uint32_t offset; // in the batch's arenas (a few megabytes)
+    int len;         // -1: the key did not fit
     int32_t pos;
 };
 
@@ -351,8 +351,8 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
             for (int i = 1; i <= 8; ++i)
                 head = head << 8 | (i < klen ? f[i] : 0);
         }
-        pending.push_back(
-            {head, arena.size() - (klen > 0 ? static_cast<size_t>(klen) : 0), klen, pos});
+        const size_t offset = arena.size() - (klen > 0 ? static_cast<size_t>(klen) : 0);
+        pending.push_back({head, static_cast<uint32_t>(offset), klen, pos});
         if (arena.size() >= batchBytes) insertbatch();
     }
     insertbatch();
