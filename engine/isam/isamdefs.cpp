@@ -84,9 +84,10 @@ int fieldnumber(const IsamDb* db, std::string_view name) {
 
 // A key gathered while building an index. Every key of a batch starts with the same index
 // number, so the key order is that of the folded bytes after it: those are kept beside the
-// keys, and their first eight as a number, which tells most pairs apart.
+// keys, and their first sixteen as two numbers, which tell most pairs apart.
 struct Pending {
     uint64_t head;   // folded bytes 1..8, the first one highest
+    uint64_t next;   // folded bytes 9..16, likewise (keys often share their first eight)
     uint32_t offset; // in the batch's arenas (a few megabytes)
     int len;         // -1: the key did not fit
     int32_t pos;
@@ -303,11 +304,12 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
     auto before = [&](const Pending& a, const Pending& b) {
         if (a.len < 0 || b.len < 0) return a.len < 0 && b.len >= 0;
         if (a.head != b.head) return a.head < b.head;
+        if (a.next != b.next) return a.next < b.next;
         const int n = std::min(a.len, b.len);
-        if (n > 9) {
+        if (n > 17) {
             const int c =
-                std::memcmp(foldedArena.data() + a.offset + 9, foldedArena.data() + b.offset + 9,
-                            static_cast<size_t>(n - 9));
+                std::memcmp(foldedArena.data() + a.offset + 17, foldedArena.data() + b.offset + 17,
+                            static_cast<size_t>(n - 17));
             if (c != 0) return c < 0;
         }
         if (a.len != b.len) return a.len < b.len;
@@ -342,6 +344,7 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
     while ((r = scan.next(pos, fieldviews, slot, need, from)) == 1) {
         int klen = keyfromrecord(ix, fieldviews);
         uint64_t head = 0;
+        uint64_t next = 0;
         if (klen > 0) {
             arena.insert(arena.end(), keyBuffer.begin(), keyBuffer.begin() + klen);
             foldedArena.resize(arena.size());
@@ -350,9 +353,11 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
                 f[i] = folded(keyBuffer[static_cast<size_t>(i)]);
             for (int i = 1; i <= 8; ++i)
                 head = head << 8 | (i < klen ? f[i] : 0);
+            for (int i = 9; i <= 16; ++i)
+                next = next << 8 | (i < klen ? f[i] : 0);
         }
         const size_t offset = arena.size() - (klen > 0 ? static_cast<size_t>(klen) : 0);
-        pending.push_back({head, static_cast<uint32_t>(offset), klen, pos});
+        pending.push_back({head, next, static_cast<uint32_t>(offset), klen, pos});
         if (arena.size() >= batchBytes) insertbatch();
     }
     insertbatch();
