@@ -116,7 +116,7 @@ class SlotScanner {
     // When an earlier complete scan found every record whole and nothing has been written
     // since, its record places are walked instead of the file, each record read in place
     // through the database's mapping of its data file, only as far as the fields asked for.
-    platform::FileMap* map_ = nullptr;
+    bool inPlace_ = false;
     size_t next_ = 0;
     // Otherwise this scan notes the record places, for later scans when it completes.
     uint64_t startWrites_;

@@ -132,9 +132,9 @@ SlotScanner::SlotScanner(IsamDb* db)
     : db_(db), buf_(chunkSize), at_(db->firstSlot), startWrites_(db->dataWrites) {
     if (db->wholeAt == db->dataWrites) {
         if (!db->dataMap) db->dataMap = platform::filemapopen(db->handle);
-        map_ = db->dataMap;
+        inPlace_ = db->dataMap != nullptr;
     }
-    recording_ = map_ == nullptr;
+    recording_ = !inPlace_;
 }
 
 // Makes the bytes [pos, pos + n) available; false when the file ends before them.
@@ -154,7 +154,7 @@ bool SlotScanner::have(int64_t pos, size_t n) {
 
 int SlotScanner::next(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen,
                       size_t need, size_t from) {
-    if (map_) return known(pos, fields, slotlen, need, from);
+    if (inPlace_) return known(pos, fields, slotlen, need, from);
     const int r = step(pos, fields, slotlen, need, from);
     if (r == 1 && recording_) {
         try {
@@ -177,11 +177,11 @@ int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int3
     const auto& slots = db_->whole;
     if (next_ >= slots.size()) return 0;
     const auto [at, size] = slots[next_];
-    const uint8_t* view = platform::filemapview(map_, at + 2, static_cast<size_t>(size));
+    const uint8_t* view = platform::filemapview(db_->dataMap, at + 2, static_cast<size_t>(size));
     if (!view) {
         // Not readable in place (the file could not be mapped): the walk through the file
         // takes over from this record on.
-        map_ = nullptr;
+        inPlace_ = false;
         at_ = at;
         len_ = 0; // buf_ holds no piece of the file
         return step(pos, fields, slotlen, need, from);
