@@ -55,10 +55,10 @@ bool containsignoringcase(std::string_view hay, std::string_view needle) {
 int keytest(IsamDb* db, IsamIndex* ix, IsamFields values, bool scan) {
     isamerror = 0;
     if (!validindex(db, ix)) return -1;
-    if (!ix->tree) return fail(ISAM_NOTALLOWED);
-    if (ix->state != 1) return fail(ISAM_NOCURRENT);
+    if (!ix->tree) return fail(ISAME_NOTALLOWED);
+    if (ix->state != 1) return fail(ISAME_NOCURRENT);
     std::vector<std::string> fields;
-    if (!currentkeyfields(ix, fields)) return fail(ISAM_NOCURRENT);
+    if (!currentkeyfields(ix, fields)) return fail(ISAME_NOCURRENT);
     size_t i = 0;
     for (IsamFields v = values; v && *v; ++v, ++i) {
         if (i >= fields.size()) return 0;
@@ -74,7 +74,7 @@ int keytest(IsamDb* db, IsamIndex* ix, IsamFields values, bool scan) {
 int physicalfirst(IsamDb* db, IsamIndex* ix) {
     bool ioerror = false;
     int32_t pos = scanfrom(db, db->firstSlot, ioerror);
-    if (ioerror) return fail(ISAM_IOERROR);
+    if (ioerror) return fail(ISAME_IOERROR);
     ix->position = pos;
     ix->state = pos ? 1 : -3;
     return ix->state;
@@ -83,13 +83,13 @@ int physicalfirst(IsamDb* db, IsamIndex* ix) {
 int physicalnext(IsamDb* db, IsamIndex* ix) {
     int16_t word = 0;
     int r = readslotword(db, ix->position, word);
-    if (r < 0) return fail(ISAM_IOERROR);
+    if (r < 0) return fail(ISAME_IOERROR);
     int32_t pos = 0;
     if (r == 1 && word != 0) {
         bool ioerror = false;
         int32_t size = word < 0 ? -static_cast<int32_t>(word) : word;
         pos = scanfrom(db, static_cast<int64_t>(ix->position) + size + 2, ioerror);
-        if (ioerror) return fail(ISAM_IOERROR);
+        if (ioerror) return fail(ISAME_IOERROR);
     }
     ix->position = pos;
     ix->state = pos ? 1 : -3;
@@ -103,12 +103,12 @@ namespace isamimpl {
 int keyfromrecord(const IsamIndex* ix, const std::vector<std::string_view>& rec) {
     size_t at = 0;
     uint8_t* k = keyBuffer.data();
-    if (keyBuffer.empty()) return fail(ISAM_KEYTOOLONG);
+    if (keyBuffer.empty()) return fail(ISAME_KEYTOOLONG);
     k[at++] = static_cast<uint8_t>(ix->number);
     for (int f : ix->fields) {
         if (static_cast<size_t>(f) >= rec.size()) break;
         std::string_view v = rec[static_cast<size_t>(f)];
-        if (at + v.size() + 1 > keyBuffer.size()) return fail(ISAM_KEYTOOLONG);
+        if (at + v.size() + 1 > keyBuffer.size()) return fail(ISAME_KEYTOOLONG);
         std::memcpy(k + at, v.data(), v.size());
         at += v.size();
         k[at++] = 0;
@@ -155,7 +155,7 @@ int isamfirst(IsamDb* db, IsamIndex* index) {
     uint8_t key = static_cast<uint8_t>(index->number);
     int32_t item = 0;
     int r = cbfind(index->tree, &key, 1, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
+    if (r == -1) return fail(ISAME_CBTERROR);
     index->state = r == -3 ? -3 : onthisindex(index, -3);
     return index->state;
 }
@@ -163,12 +163,12 @@ int isamfirst(IsamDb* db, IsamIndex* index) {
 int isamlast(IsamDb* db, IsamIndex* index) {
     isamerror = 0;
     if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
     uint8_t key = static_cast<uint8_t>(index->number + 1);
     int32_t item = 0;
-    if (cbfind(index->tree, &key, 1, &item) == -1) return fail(ISAM_CBTERROR);
+    if (cbfind(index->tree, &key, 1, &item) == -1) return fail(ISAME_CBTERROR);
     int r = cbprev(index->tree, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
+    if (r == -1) return fail(ISAME_CBTERROR);
     index->state = r == -2 ? -2 : onthisindex(index, -2);
     return index->state;
 }
@@ -181,7 +181,7 @@ int isamnext(IsamDb* db, IsamIndex* index) {
     if (!index->tree) return physicalnext(db, index);
     int32_t item = 0;
     int r = cbnext(index->tree, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
+    if (r == -1) return fail(ISAME_CBTERROR);
     index->state = r == -3 ? -3 : onthisindex(index, -3);
     return index->state;
 }
@@ -189,12 +189,12 @@ int isamnext(IsamDb* db, IsamIndex* index) {
 int isamprev(IsamDb* db, IsamIndex* index) {
     isamerror = 0;
     if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
     if (index->state == -2) return -2;
     if (index->state == -3) return isamlast(db, index);
     int32_t item = 0;
     int r = cbprev(index->tree, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
+    if (r == -1) return fail(ISAME_CBTERROR);
     index->state = r == -2 ? -2 : onthisindex(index, -2);
     return index->state;
 }
@@ -202,12 +202,12 @@ int isamprev(IsamDb* db, IsamIndex* index) {
 int isamfind(IsamDb* db, IsamIndex* index, IsamFields keyvalues) {
     isamerror = 0;
     if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
     int len = keyfromvalues(index, keyvalues);
     if (len < 0) return -1;
     int32_t item = 0;
     int r = cbfind(index->tree, keyBuffer.data(), len, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
+    if (r == -1) return fail(ISAME_CBTERROR);
     if (r == 2) {
         index->state = 1;
         return 2;
@@ -219,7 +219,7 @@ int isamfind(IsamDb* db, IsamIndex* index, IsamFields keyvalues) {
 int isamfindrec(IsamDb* db, IsamIndex* index, IsamFields record) {
     isamerror = 0;
     if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
     std::vector<std::string_view> given(db->fieldNames.size());
     IsamFields f = record;
     for (size_t i = 0; i < given.size() && f && *f; ++i, ++f)
@@ -229,7 +229,7 @@ int isamfindrec(IsamDb* db, IsamIndex* index, IsamFields record) {
     std::vector<uint8_t> key(keyBuffer.begin(), keyBuffer.begin() + len);
     int32_t item = 0;
     int r = cbfind(index->tree, key.data(), len, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
+    if (r == -1) return fail(ISAME_CBTERROR);
     if (r != 2) {
         index->state = r == -3 ? -3 : onthisindex(index, -3);
         return 3;
@@ -246,7 +246,7 @@ int isamfindrec(IsamDb* db, IsamIndex* index, IsamFields record) {
             same = sameignoringcase(stored[i], given[i]);
         if (same) return 2;
         r = cbnext(index->tree, &item);
-        if (r == -1) return fail(ISAM_CBTERROR);
+        if (r == -1) return fail(ISAME_CBTERROR);
         if (r == -3) {
             index->state = -3;
             return 3;
@@ -269,18 +269,18 @@ int isamkeyscan(IsamDb* db, IsamIndex* index, IsamFields keyvalues) {
 int isammark(IsamDb* db, IsamIndex* index) {
     isamerror = 0;
     if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
-    if (cbmark(index->tree) != 1) return fail(ISAM_CBTERROR);
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
+    if (cbmark(index->tree) != 1) return fail(ISAME_CBTERROR);
     return 1;
 }
 
 int isamfindmark(IsamDb* db, IsamIndex* index) {
     isamerror = 0;
     if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
     int32_t item = 0;
     int r = cbfindmark(index->tree, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
+    if (r == -1) return fail(ISAME_CBTERROR);
     if (r != 1) {
         index->state = r;
         return r;

@@ -23,7 +23,7 @@ int fail(int code) {
 
 bool validdb(IsamDb* db) {
     if (db && std::find(openDbs.begin(), openDbs.end(), db) != openDbs.end()) return true;
-    isamerror = ISAM_BADDB;
+    isamerror = ISAME_BADDB;
     return false;
 }
 
@@ -31,7 +31,7 @@ bool validindex(IsamDb* db, IsamIndex* index) {
     if (!validdb(db)) return false;
     if (index && std::find(db->indexes.begin(), db->indexes.end(), index) != db->indexes.end())
         return true;
-    isamerror = ISAM_BADINDEX;
+    isamerror = ISAME_BADINDEX;
     return false;
 }
 
@@ -165,13 +165,13 @@ const char* isamerrstr(int code) {
 
 int isaminit(int bufcount, int bufsize) {
     isamerror = 0;
-    if (cbbufsize() != 0) return fail(ISAM_INITCALLED);
+    if (cbbufsize() != 0) return fail(ISAME_INITCALLED);
     static bool registered = false;
     if (!registered) {
         registered = true;
         std::atexit([] { isamexit(); });
     }
-    if (cbinit(bufcount, bufsize) != 1) return fail(ISAM_CBTERROR);
+    if (cbinit(bufcount, bufsize) != 1) return fail(ISAME_CBTERROR);
     return 1;
 }
 
@@ -181,7 +181,7 @@ int isamexit() {
     while (!openDbs.empty()) {
         if (isamclose(openDbs.back()) != 1 && first == 0) first = isamerror;
     }
-    if (cbbufsize() != 0 && cbexit() != 1 && first == 0) first = ISAM_CBTERROR;
+    if (cbbufsize() != 0 && cbexit() != 1 && first == 0) first = ISAME_CBTERROR;
     keyBuffer.clear();
     keyBuffer.shrink_to_fit();
     if (first) return fail(first);
@@ -197,14 +197,14 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
     isamerror = 0;
     if (!startengine()) return nullptr;
     if (opendb(name)) {
-        isamerror = ISAM_INUSE;
+        isamerror = ISAME_INUSE;
         return nullptr;
     }
     DbNames names;
     std::string datapath, indexpath;
     if (!buildnames(name, names) || !mapname(names.data, datapath) ||
         !mapname(names.index, indexpath)) {
-        isamerror = ISAM_BADNAME;
+        isamerror = ISAME_BADNAME;
         return nullptr;
     }
 
@@ -216,7 +216,7 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
         header.insert(header.end(), *f, *f + len + 1);
     }
     if (header.size() - 4 > 0xFFFF || count > 0xFFFF) {
-        isamerror = ISAM_IOERROR;
+        isamerror = ISAME_IOERROR;
         return nullptr;
     }
     writele16(header.data(), static_cast<int>(header.size() - 4));
@@ -230,7 +230,7 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
     }
     if (!ok) {
         platform::fileremove(datapath.c_str());
-        isamerror = ISAM_IOERROR;
+        isamerror = ISAME_IOERROR;
         return nullptr;
     }
 
@@ -248,7 +248,7 @@ IsamDb* isamopen(const char* name) {
     isamerror = 0;
     if (!startengine()) return nullptr;
     if (opendb(name)) {
-        isamerror = ISAM_INUSE;
+        isamerror = ISAME_INUSE;
         return nullptr;
     }
     if (keyBuffer.empty()) keyBuffer.resize(static_cast<size_t>(cbbufsize()));
@@ -258,7 +258,7 @@ IsamDb* isamopen(const char* name) {
     if (!buildnames(name, names) || !mapname(names.data, db->dataPath) ||
         !mapname(names.index, db->indexPath)) {
         delete db;
-        isamerror = ISAM_BADNAME;
+        isamerror = ISAME_BADNAME;
         return nullptr;
     }
     db->dataName = names.data;
@@ -266,14 +266,14 @@ IsamDb* isamopen(const char* name) {
     db->handle = platform::fileopen(db->dataPath.c_str(), platform::FileMode::ReadWrite);
     if (db->handle < 0) {
         delete db;
-        isamerror = ISAM_NOTFOUND;
+        isamerror = ISAME_FILENOTFOUND;
         return nullptr;
     }
     db->dataEnd = platform::filesize(db->handle);
     if (db->dataEnd < 0 || !readheader(db)) {
         platform::fileclose(db->handle);
         delete db;
-        isamerror = ISAM_IOERROR;
+        isamerror = ISAME_IOERROR;
         return nullptr;
     }
     openDbs.push_back(db);
@@ -292,7 +292,7 @@ int isamflush(IsamDb* db) {
     if (!validdb(db)) return -1;
     bool failed = false;
     if (db->space && cbflush(db->space) != 1) failed = true;
-    return failed ? fail(ISAM_CBTERROR) : 1;
+    return failed ? fail(ISAME_CBTERROR) : 1;
 }
 
 int isamclose(IsamDb* db) {
@@ -300,11 +300,11 @@ int isamclose(IsamDb* db) {
     if (!validdb(db)) return -1;
     int code = 0;
     // Every handle shares one file; flushing through one writes it all.
-    if (db->space && cbflush(db->space) != 1) code = ISAM_CBTERROR;
+    if (db->space && cbflush(db->space) != 1) code = ISAME_CBTERROR;
     bool failed = false;
     closeindexside(db, failed);
-    if (failed && code == 0) code = ISAM_CBTERROR;
-    if (platform::fileclose(db->handle) != 0 && code == 0) code = ISAM_IOERROR;
+    if (failed && code == 0) code = ISAME_CBTERROR;
+    if (platform::fileclose(db->handle) != 0 && code == 0) code = ISAME_IOERROR;
     openDbs.erase(std::find(openDbs.begin(), openDbs.end(), db));
     releasedb(db);
     return code ? fail(code) : 1;
@@ -312,32 +312,32 @@ int isamclose(IsamDb* db) {
 
 int isamerase(const char* name) {
     isamerror = 0;
-    if (opendb(name)) return fail(ISAM_INUSE);
+    if (opendb(name)) return fail(ISAME_INUSE);
     DbNames names;
     std::string datapath, indexpath;
     if (!buildnames(name, names) || !mapname(names.data, datapath) ||
         !mapname(names.index, indexpath))
-        return fail(ISAM_BADNAME);
+        return fail(ISAME_BADNAME);
     bool ok = platform::fileremove(datapath.c_str()) == 0;
     ok = platform::fileremove(indexpath.c_str()) == 0 && ok;
-    return ok ? 1 : fail(ISAM_NOTFOUND);
+    return ok ? 1 : fail(ISAME_FILENOTFOUND);
 }
 
 int isamrename(const char* oldname, const char* newname) {
     isamerror = 0;
-    if (opendb(oldname) || opendb(newname)) return fail(ISAM_INUSE);
+    if (opendb(oldname) || opendb(newname)) return fail(ISAME_INUSE);
     DbNames from, to;
     std::string fromdata, fromindex, todata, toindex;
     if (!buildnames(oldname, from) || !buildnames(newname, to) || !mapname(from.data, fromdata) ||
         !mapname(from.index, fromindex) || !mapname(to.data, todata) || !mapname(to.index, toindex))
-        return fail(ISAM_BADNAME);
+        return fail(ISAME_BADNAME);
     // Never replace another database's files.
     if (platform::fileexists(todata.c_str()) || platform::fileexists(toindex.c_str()))
-        return fail(ISAM_NORENAME);
-    if (platform::filerename(fromdata.c_str(), todata.c_str()) != 0) return fail(ISAM_NORENAME);
+        return fail(ISAME_NORENAME);
+    if (platform::filerename(fromdata.c_str(), todata.c_str()) != 0) return fail(ISAME_NORENAME);
     if (platform::filerename(fromindex.c_str(), toindex.c_str()) != 0) {
         platform::filerename(todata.c_str(), fromdata.c_str());
-        return fail(ISAM_NORENAME);
+        return fail(ISAME_NORENAME);
     }
     return 1;
 }

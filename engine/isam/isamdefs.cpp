@@ -176,33 +176,34 @@ IsamIndex* makephysical(IsamDb* db) {
 // Creates NAME.IDX holding only the Physical Index definition. 0 or an error code.
 int createindexfile(const std::string& path, int blocksize) {
     TreeHandle* t = cbcreate(path.c_str(), isamcompare, blocksize);
-    if (!t) return cberror == 13 ? ISAM_BLOCKTOOBIG : ISAM_CBTERROR;
+    if (!t) return cberror == 13 ? ISAME_BLOCKTOOBIG : ISAME_CBTERROR;
     std::vector<uint8_t> key(1 + std::strlen(physicalIndexName) + 1, 0);
     std::memcpy(key.data() + 1, physicalIndexName, std::strlen(physicalIndexName));
     bool ok = cbinsert(t, key.data(), static_cast<int>(key.size()), 0, 0) == 1;
     ok = cbclose(t) == 1 && ok;
-    return ok ? 0 : ISAM_CBTERROR;
+    return ok ? 0 : ISAME_CBTERROR;
 }
 
 // Opens the index side and makes an IsamIndex for every definition. 0 or an error code;
 // on failure the caller closes the index side again.
 int readdefinitions(IsamDb* db) {
     db->defs = cbopen(db->indexPath.c_str(), isamcompare);
-    if (!db->defs) return ISAM_CORRUPTINDEX;
+    if (!db->defs) return ISAME_CORRUPTINDEX;
     db->space = cbopen(db->indexPath.c_str(), isamcompare);
-    if (!db->space) return ISAM_CORRUPTINDEX;
+    if (!db->space) return ISAME_CORRUPTINDEX;
     std::vector<uint8_t> key(keyBuffer.size() + 1);
     int32_t item = 0;
     for (;;) {
         int r = cbnext(db->defs, &item);
         if (r == -3) break;
-        if (r != 1) return ISAM_CBTERROR;
+        if (r != 1) return ISAME_CBTERROR;
         int len = 0;
         if (cbkeylen(db->defs, &len) != 1 ||
             cbkey(db->defs, key.data(), static_cast<int>(key.size())) != 1)
-            return ISAM_CBTERROR;
+            return ISAME_CBTERROR;
         if (len < 1 || key[0] != 0) break; // past the definitions
-        if (len > static_cast<int>(keyBuffer.size()) || key[len - 1] != 0) return ISAM_CORRUPTINDEX;
+        if (len > static_cast<int>(keyBuffer.size()) || key[len - 1] != 0)
+            return ISAME_CORRUPTINDEX;
         // name, then field names, each zero-terminated
         std::vector<std::string> parts;
         for (int at = 1; at < len;) {
@@ -212,9 +213,9 @@ int readdefinitions(IsamDb* db) {
             parts.emplace_back(reinterpret_cast<const char*>(key.data() + at), end - at);
             at = end + 1;
         }
-        if (parts.empty() || item < 0 || item > lastIndexNumber) return ISAM_CORRUPTINDEX;
+        if (parts.empty() || item < 0 || item > lastIndexNumber) return ISAME_CORRUPTINDEX;
         for (IsamIndex* other : db->indexes)
-            if (other->number == item) return ISAM_CORRUPTINDEX;
+            if (other->number == item) return ISAME_CORRUPTINDEX;
         if (item == 0) {
             makephysical(db)->name = parts[0];
             continue;
@@ -222,13 +223,13 @@ int readdefinitions(IsamDb* db) {
         std::vector<int> fields;
         for (size_t i = 1; i < parts.size(); ++i) {
             int f = fieldnumber(db, parts[i]);
-            if (f < 0) return ISAM_CORRUPTINDEX;
+            if (f < 0) return ISAME_CORRUPTINDEX;
             fields.push_back(f);
         }
         IsamIndex* ix = newindex(db, item, parts[0]);
         ix->fields = std::move(fields);
         ix->tree = cbopen(db->indexPath.c_str(), isamcompare);
-        if (!ix->tree) return ISAM_CBTERROR;
+        if (!ix->tree) return ISAME_CBTERROR;
     }
     if (!db->physical) makephysical(db);
     return 0;
@@ -258,36 +259,36 @@ IsamIndex* isamindex(IsamDb* db, const char* name) {
     if (!validdb(db)) return nullptr;
     for (IsamIndex* ix : db->indexes)
         if (name && sameignoringcase(ix->name, name)) return ix;
-    isamerror = db->space ? ISAM_UNKNOWNINDEX : ISAM_CORRUPTINDEX;
+    isamerror = db->space ? ISAME_UNKNOWNINDEX : ISAME_CORRUPTINDEX;
     return nullptr;
 }
 
 int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
     isamerror = 0;
     if (!validdb(db)) return -1;
-    if (!db->space) return fail(ISAM_CORRUPTINDEX);
-    if (!name) return fail(ISAM_UNKNOWNINDEX);
+    if (!db->space) return fail(ISAME_CORRUPTINDEX);
+    if (!name) return fail(ISAME_UNKNOWNINDEX);
     for (IsamIndex* ix : db->indexes)
-        if (sameignoringcase(ix->name, name)) return fail(ISAM_DUPINDEX);
+        if (sameignoringcase(ix->name, name)) return fail(ISAME_DUPINDEX);
     std::vector<std::string> fieldnames;
     std::vector<int> fields;
     for (IsamFields f = keyfields; f && *f; ++f) {
         int n = fieldnumber(db, *f);
-        if (n < 0) return fail(ISAM_BADFIELD);
+        if (n < 0) return fail(ISAME_BADFIELD);
         fieldnames.emplace_back(*f);
         fields.push_back(n);
     }
     int len = definitionkey(name, fieldnames);
-    if (len < 0) return fail(ISAM_KEYTOOLONG);
+    if (len < 0) return fail(ISAME_KEYTOOLONG);
     int number = 1;
     while (number <= lastIndexNumber &&
            std::any_of(db->indexes.begin(), db->indexes.end(),
                        [&](const IsamIndex* ix) { return ix->number == number; }))
         ++number;
-    if (number > lastIndexNumber) return fail(ISAM_TOOMANYINDEXES);
-    if (cbinsert(db->defs, keyBuffer.data(), len, number, 0) != 1) return fail(ISAM_CBTERROR);
+    if (number > lastIndexNumber) return fail(ISAME_TOOMANYINDEXES);
+    if (cbinsert(db->defs, keyBuffer.data(), len, number, 0) != 1) return fail(ISAME_CBTERROR);
     TreeHandle* tree = cbopen(db->indexPath.c_str(), isamcompare);
-    if (!tree) return fail(ISAM_CBTERROR);
+    if (!tree) return fail(ISAME_CBTERROR);
     IsamIndex* ix = newindex(db, number, name);
     ix->fields = std::move(fields);
     ix->tree = tree;
@@ -319,9 +320,9 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
         sortbatch(pending, scratch, before);
         for (const Pending& p : pending) {
             if (p.len < 0)
-                code = code ? code : ISAM_KEYTOOLONG;
+                code = code ? code : ISAME_KEYTOOLONG;
             else if (cbinsert(ix->tree, arena.data() + p.offset, p.len, p.pos, 1) != 1)
-                code = code ? code : ISAM_CBTERROR;
+                code = code ? code : ISAME_CBTERROR;
             ++done;
             if (progressHook) progressHook(done);
         }
@@ -361,7 +362,7 @@ int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields) {
         if (arena.size() >= batchBytes) insertbatch();
     }
     insertbatch();
-    if (r < 0 && code == 0) code = ISAM_IOERROR;
+    if (r < 0 && code == 0) code = ISAME_IOERROR;
     if (code) return fail(code);
     isamfirst(db, ix);
     isamerror = 0;
@@ -372,8 +373,8 @@ int isamnewindexfile(IsamDb* db, int blocksize, int overwrite) {
     isamerror = 0;
     if (!validdb(db)) return -1;
     // Checked before anything is closed, so a refused call leaves the database as it was.
-    if (!overwrite && platform::fileexists(db->indexPath.c_str())) return fail(ISAM_NOOVERWRITE);
-    if ((blocksize == 0 ? 512 : blocksize) > cbbufsize()) return fail(ISAM_BLOCKTOOBIG);
+    if (!overwrite && platform::fileexists(db->indexPath.c_str())) return fail(ISAME_NOOVERWRITE);
+    if ((blocksize == 0 ? 512 : blocksize) > cbbufsize()) return fail(ISAME_BLOCKTOOBIG);
     bool failed = false;
     if (db->space && cbflush(db->space) != 1) failed = true;
     closeindexside(db, failed);
@@ -386,5 +387,5 @@ int isamnewindexfile(IsamDb* db, int blocksize, int overwrite) {
         makephysical(db);
         return fail(code);
     }
-    return failed ? fail(ISAM_CBTERROR) : 1;
+    return failed ? fail(ISAME_CBTERROR) : 1;
 }

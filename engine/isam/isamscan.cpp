@@ -222,7 +222,7 @@ int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int3
         &call);
     // A page the disk could not deliver, or a record no longer whole (the file was changed
     // behind this process).
-    if (!whole || call.found < need) return fail(ISAM_IOERROR);
+    if (!whole || call.found < need) return fail(ISAME_IOERROR);
     pos = at;
     slotlen = size;
     ++next_;
@@ -234,7 +234,7 @@ int SlotScanner::step(int32_t& pos, std::vector<std::string_view>& fields, int32
                       size_t need, size_t from) {
     for (;;) {
         if (at_ > INT32_MAX) return 0;
-        if (!have(at_, 2)) return failed_ ? fail(ISAM_IOERROR) : 0;
+        if (!have(at_, 2)) return failed_ ? fail(ISAME_IOERROR) : 0;
         const char* p = buf_.data() + (at_ - start_);
         int16_t word =
             static_cast<int16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
@@ -244,11 +244,11 @@ int SlotScanner::step(int32_t& pos, std::vector<std::string_view>& fields, int32
             at_ += 2 + size;
             continue;
         }
-        if (!have(at_, 2 + static_cast<size_t>(size))) return fail(ISAM_IOERROR);
+        if (!have(at_, 2 + static_cast<size_t>(size))) return fail(ISAME_IOERROR);
         const char* data = buf_.data() + (at_ - start_) + 2;
         const size_t want = db_->fieldNames.size();
         if (splitfields(data, static_cast<size_t>(size), want, from, need, fields) < want)
-            return fail(ISAM_IOERROR); // a record without its zero bytes
+            return fail(ISAME_IOERROR); // a record without its zero bytes
         pos = static_cast<int32_t>(at_);
         slotlen = size;
         at_ += 2 + size;

@@ -91,17 +91,17 @@ int32_t scanfrom(IsamDb* db, int64_t pos, bool& ioerror) {
 
 bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen) {
     int16_t word = 0;
-    if (readslotword(db, pos, word) != 1 || word <= 0) return fail(ISAM_IOERROR), false;
+    if (readslotword(db, pos, word) != 1 || word <= 0) return fail(ISAME_IOERROR), false;
     std::vector<char> data(static_cast<size_t>(word));
     if (platform::fileread(db->handle, static_cast<int64_t>(pos) + 2, data.data(), data.size()) !=
         word)
-        return fail(ISAM_IOERROR), false; // the slot runs past the end of the file
+        return fail(ISAME_IOERROR), false; // the slot runs past the end of the file
     rec.fields.clear();
     size_t at = 0;
     for (size_t i = 0; i < db->fieldNames.size(); ++i) {
         const void* end =
             at < data.size() ? std::memchr(data.data() + at, 0, data.size() - at) : nullptr;
-        if (!end) return fail(ISAM_IOERROR), false; // a record without its zero bytes
+        if (!end) return fail(ISAME_IOERROR), false; // a record without its zero bytes
         size_t len = static_cast<const char*>(end) - (data.data() + at);
         rec.fields.emplace_back(data.data() + at, len);
         at += len + 1;
@@ -115,7 +115,7 @@ int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
     if (db->space) {
         int32_t item = 0;
         int r = cbtail(db->space, &item);
-        if (r == -1) return fail(ISAM_CBTERROR);
+        if (r == -1) return fail(ISAME_CBTERROR);
         uint8_t key[4] = {};
         // By-size entries sort last, so the tail is one whenever any slot is free.
         if (r == 1 && cbkey(db->space, key, sizeof key) == 1 && key[0] == keyBySize) {
@@ -124,36 +124,36 @@ int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
             if (s >= n && n + 2 < s) {
                 int32_t rest = s - n - 2;
                 if (!writeword(db, static_cast<int64_t>(p) + n + 2, -rest))
-                    return fail(ISAM_IOERROR);
-                if (!changefree(db, p, s, p + n + 2, rest)) return fail(ISAM_CBTERROR);
+                    return fail(ISAME_IOERROR);
+                if (!changefree(db, p, s, p + n + 2, rest)) return fail(ISAME_CBTERROR);
                 return p;
             }
             if (s >= n) {
                 slotword = s; // the whole slot; up to 2 bytes stay unused
-                if (!deletefree(db, p, s)) return fail(ISAM_CBTERROR);
+                if (!deletefree(db, p, s)) return fail(ISAME_CBTERROR);
                 return p;
             }
         }
     }
     int64_t end = db->dataEnd;
-    if (end > INT32_MAX) return fail(ISAM_IOERROR);
+    if (end > INT32_MAX) return fail(ISAME_IOERROR);
     return static_cast<int32_t>(end);
 }
 
 int freeslot(IsamDb* db, int32_t p, int32_t b) {
     if (!db->space) {
         // Without an index file the slot is only marked free; a compress reclaims it.
-        return writeword(db, p, -b) ? 1 : fail(ISAM_IOERROR);
+        return writeword(db, p, -b) ? 1 : fail(ISAME_IOERROR);
     }
     SpaceKeys k(p, b);
     int32_t item = 0;
     int32_t q = 0, t = 0, o = 0, r = 0;
     int found = cbfind(db->space, k.pos, 5, &item);
-    if (found == -1) return fail(ISAM_CBTERROR);
+    if (found == -1) return fail(ISAME_CBTERROR);
     if (found != -3) positionentry(db, item, q, t);
     // From after the last entry this re-enters at the tail.
     int back = cbprev(db->space, &item);
-    if (back == -1) return fail(ISAM_CBTERROR);
+    if (back == -1) return fail(ISAME_CBTERROR);
     if (back == 1) positionentry(db, item, o, r);
     bool below = o != 0 && static_cast<int64_t>(o) + r + 2 == p;
     bool above = q != 0 && static_cast<int64_t>(p) + b + 2 == q;
@@ -166,19 +166,19 @@ int freeslot(IsamDb* db, int32_t p, int32_t b) {
 
     if (below && above) {
         int32_t size = r + b + t + 4;
-        if (!writeword(db, o, -size)) return fail(ISAM_IOERROR);
-        if (!deletefree(db, q, t) || !changefree(db, o, r, o, size)) return fail(ISAM_CBTERROR);
+        if (!writeword(db, o, -size)) return fail(ISAME_IOERROR);
+        if (!deletefree(db, q, t) || !changefree(db, o, r, o, size)) return fail(ISAME_CBTERROR);
     } else if (below) {
         int32_t size = r + b + 2;
-        if (!writeword(db, o, -size)) return fail(ISAM_IOERROR);
-        if (!changefree(db, o, r, o, size)) return fail(ISAM_CBTERROR);
+        if (!writeword(db, o, -size)) return fail(ISAME_IOERROR);
+        if (!changefree(db, o, r, o, size)) return fail(ISAME_CBTERROR);
     } else if (above) {
         int32_t size = b + t + 2;
-        if (!writeword(db, p, -size)) return fail(ISAM_IOERROR);
-        if (!changefree(db, q, t, p, size)) return fail(ISAM_CBTERROR);
+        if (!writeword(db, p, -size)) return fail(ISAME_IOERROR);
+        if (!changefree(db, q, t, p, size)) return fail(ISAME_CBTERROR);
     } else {
-        if (!writeword(db, p, -b)) return fail(ISAM_IOERROR);
-        if (!insertfree(db, p, b)) return fail(ISAM_CBTERROR);
+        if (!writeword(db, p, -b)) return fail(ISAME_IOERROR);
+        if (!insertfree(db, p, b)) return fail(ISAME_CBTERROR);
     }
     return 1;
 }

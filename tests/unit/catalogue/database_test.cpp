@@ -267,7 +267,7 @@ TEST_F(AlbumDatabase, FailedAddIsReportedAndTheAlbumCanBeAddedAgain) {
     platform::setfilewritehook(nullptr);
     EXPECT_FALSE(added);
     EXPECT_EQ(reportedkind, 3);
-    EXPECT_EQ(reportederror, ISAM_IOERROR);
+    EXPECT_EQ(reportederror, ISAME_IOERROR);
     EXPECT_STREQ(catrecord.title, "Try Again");
 
     reportedkind = 0;
@@ -279,7 +279,7 @@ TEST_F(AlbumDatabase, FailedAddIsReportedAndTheAlbumCanBeAddedAgain) {
     ASSERT_EQ(isamclose(curdb), 1);
     curdb = nullptr;
     EXPECT_FALSE(catadd());
-    EXPECT_EQ(reportederror, ISAM_BADDB);
+    EXPECT_EQ(reportederror, ISAME_BADDB);
 }
 
 TEST_F(AlbumDatabase, ArtistsDifferingOnlyInCaseSortTogether) {
@@ -334,7 +334,7 @@ TEST_F(AlbumDatabase, FailingIndexDefinitionEndsTheProgram) {
     create();
     // The indexes exist already: defining them again fails on the first name.
     EXPECT_EQ(catbuildindexes(curdb), -1);
-    EXPECT_EQ(isamerror, ISAM_DUPINDEX);
+    EXPECT_EQ(isamerror, ISAME_DUPINDEX);
     EXPECT_EQ(catindexcounter, 0);
     // The fatal exit clears the screen before it writes its message.
     platform::HeadlessScope con;

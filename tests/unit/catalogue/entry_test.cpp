@@ -476,7 +476,7 @@ TEST_F(Entry, WithoutTheArtistYearIndexNothingCanBeAdded) {
     ASSERT_EQ(shots.size(), 1u);
     bool shown = false;
     for (const std::string& row : shots[0])
-        shown = shown || row.find(isamerrstr(ISAM_UNKNOWNINDEX)) != std::string::npos;
+        shown = shown || row.find(isamerrstr(ISAME_UNKNOWNINDEX)) != std::string::npos;
     EXPECT_TRUE(shown);
     EXPECT_FALSE(con->find("Title:"));
 }

@@ -134,7 +134,7 @@ TEST_F(IsamIndexes, BuildingAnIndexOnAnEarlyFieldStillRefusesARecordCutShort) {
     }
     // The key needs only the first field, yet the record is judged by all four.
     EXPECT_EQ(isamaddindex(db, "Title", Fields{"Title"}), -1);
-    EXPECT_EQ(isamerror, ISAM_IOERROR);
+    EXPECT_EQ(isamerror, ISAME_IOERROR);
 }
 
 TEST_F(IsamIndexes, AnIndexBuiltAfterChangesHoldsTheRecordsAsTheyAreNow) {
