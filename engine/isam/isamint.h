@@ -62,13 +62,16 @@ namespace isamimpl {
 extern std::vector<IsamDb*> openDbs;
 extern std::vector<uint8_t> keyBuffer;
 
-int fail(int code); // sets isamerror, returns -1
+int fail(int code); // sets isamerror, returns ISAM_FAILED
 bool validdb(IsamDb* db);
 bool validindex(IsamDb* db, IsamIndex* index);
 bool sameignoringcase(std::string_view a, std::string_view b);
 
-// The key order of every handle on NAME.IDX.
+// The key order of every handle on NAME.IDX: letters compare without regard to case.
 int isamcompare(const void* key1, int len1, const void* key2, int len2);
+inline uint8_t foldcase(uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
 
 // Records as read from the data file.
 struct Record {
@@ -132,6 +135,13 @@ int statefromcursor(IsamIndex* index);
 void refreshstates(IsamDb* db);
 
 // Index side of a database.
+// The definition key of an index (byte 0, its name and each key field name, all
+// zero-terminated) in the key buffer: its length, or -1 when it does not fit.
+int definitionkey(std::string_view name, const std::vector<std::string>& fields);
+// Makes an index and lists it in the database.
+IsamIndex* newindex(IsamDb* db, int number, std::string name);
+// The number of the field of that name (letter case aside), or -1.
+int fieldnumber(const IsamDb* db, std::string_view name);
 int readdefinitions(IsamDb* db);
 void closeindexside(IsamDb* db, bool& failed);
 IsamIndex* makephysical(IsamDb* db);

@@ -34,9 +34,34 @@ class IsamIndexes : public isamtest::IsamTest {
         EXPECT_EQ(r, backwards ? -2 : -3);
         return out;
     }
+    // A failed definition leaves the database as it was, open and once reopened: the index is
+    // unknown, and no definition, key or block of it is left behind.
+    void expectNoIndex(const char* name) {
+        EXPECT_EQ(isamindex(db, name), nullptr);
+        EXPECT_EQ(isamcheck(db), "");
+        ASSERT_EQ(isamclose(db), 1);
+        db = isamopen("ALBUMS");
+        ASSERT_NE(db, nullptr);
+        EXPECT_EQ(isamerror, ISAME_NONE);
+        phys = isamindex(db, "Physical Index");
+        EXPECT_EQ(isamindex(db, name), nullptr);
+        EXPECT_EQ(isamcheck(db), "");
+    }
     IsamDb* db = nullptr;
     IsamIndex* phys = nullptr;
 };
+
+// The disk fails for a spell of as many writes as the pool has buffers (a fetch fails only
+// when no buffer can be written back), from the write after this many; every write is
+// counted.
+int writesBeforeFailure = 0;
+int writesSeen = 0;
+long failAFewWrites(int, int64_t, size_t) {
+    const int n = writesSeen++;
+    return writesBeforeFailure >= 0 && n >= writesBeforeFailure && n < writesBeforeFailure + 5
+               ? -1
+               : platform::fileWriteGoesThrough;
+}
 
 TEST_F(IsamIndexes, NewDatabaseHasOnlyThePhysicalIndexWhichRefusesKeyedOperations) {
     EXPECT_EQ(isamindex(db, "Artist"), nullptr);
@@ -329,6 +354,56 @@ TEST_F(IsamIndexes, NewIndexFileKeepsOnlyThePhysicalIndexAndForgetsFreeSpace) {
     EXPECT_EQ(isamnewindexfile(db, 1024, 1), -1);
     EXPECT_EQ(isamerror, 20);
     EXPECT_NE(isamindex(db, "Title"), nullptr);
+}
+
+TEST_F(IsamIndexes, ADefinitionCutShortByTheDiskLeavesTheDatabaseAsItWas) {
+    for (int i = 0; i < 300; ++i)
+        add(Fields{std::to_string(i * 7919 % 1000) + std::string(60, 't'), "a", "", ""});
+    ASSERT_EQ(isamflush(db), 1);
+    for (int failing : {0, 10, 40}) {
+        writesBeforeFailure = failing;
+        writesSeen = 0;
+        platform::setfilewritehook(failAFewWrites);
+        EXPECT_EQ(isamaddindex(db, "Title", Fields{"Title"}), -1) << failing;
+        platform::setfilewritehook(nullptr);
+        EXPECT_EQ(isamerror, ISAME_CBTERROR) << failing;
+        expectNoIndex("Title");
+    }
+    writesBeforeFailure = -1; // none fails: the writes of a whole build are counted
+    writesSeen = 0;
+    platform::setfilewritehook(failAFewWrites);
+    ASSERT_EQ(isamaddindex(db, "Title", Fields{"Title"}), 1);
+    platform::setfilewritehook(nullptr);
+    EXPECT_GT(writesSeen, 40); // so each failure above fell inside a build
+    EXPECT_EQ(titles(isamindex(db, "Title")).size(), 300u);
+    EXPECT_EQ(isamcheck(db), "");
+}
+
+TEST_F(IsamIndexes, ADefinitionMeetingAKeyTooLongLeavesTheDatabaseAsItWas) {
+    // Such records are stored while no index takes their long field as a key.
+    const struct {
+        size_t length;
+        int error;
+    } cases[] = {
+        {600, ISAME_KEYTOOLONG}, // longer than the key buffer
+        {500, ISAME_CBTERROR},   // fits the buffer but not a tree node
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 100; ++i)
+            add(Fields{std::to_string(i) + std::string(40, 't'), "", "", ""});
+        add(Fields{std::string(c.length, 'x'), "", "", ""});
+        add(Fields{"after", "", "", ""});
+        EXPECT_EQ(isamaddindex(db, "Title", Fields{"Title"}), -1) << c.length;
+        EXPECT_EQ(isamerror, c.error) << c.length;
+        expectNoIndex("Title");
+        ASSERT_EQ(isamaddindex(db, "Artist", Fields{"Artist"}), 1) << c.length;
+        EXPECT_EQ(isamcheck(db), "");
+        // The next case starts from an empty database.
+        ASSERT_EQ(isamclose(db), 1);
+        ASSERT_EQ(isamerase("ALBUMS"), 1);
+        db = isamcreate("ALBUMS", 512, Fields{"Title", "Artist", "Year", "Label"});
+        ASSERT_NE(db, nullptr);
+    }
 }
 
 TEST_F(IsamIndexes, HandlesAreChecked) {
