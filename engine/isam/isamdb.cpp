@@ -148,7 +148,7 @@ bool readheader(IsamDb* db) {
 }
 
 void releasedb(IsamDb* db) {
-    platform::filemapclose(db->dataMap);
+    platform::filemapclose(db->scans.map);
     for (IsamIndex* ix : db->indexes)
         delete ix;
     db->indexes.clear();

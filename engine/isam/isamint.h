@@ -34,6 +34,18 @@ namespace platform {
 struct FileMap;
 }
 
+// A scan of every record that found them all whole keeps their (position, slot length),
+// valid until the data file is next written; later scans then walk those places and read
+// the records in place through a mapping of the file.
+struct DataScanCache {
+    uint64_t writes = 0;           // writes to NAME.TRX so far
+    uint64_t wholeAt = UINT64_MAX; // `whole` holds while `writes` is still this
+    std::vector<std::pair<int32_t, int32_t>> whole;
+    // NAME.TRX mapped for reading records in place; made when first needed, kept while open.
+    platform::FileMap* map = nullptr;
+    bool current() const { return wholeAt == writes; }
+};
+
 struct IsamDb {
     std::string dataName; // full PC names
     std::string indexName;
@@ -47,13 +59,9 @@ struct IsamDb {
     TreeHandle* space = nullptr; // free-space bookkeeping; null without an index file
     std::vector<IsamIndex*> indexes;
     IsamIndex* physical = nullptr;
-    // Counts the writes to NAME.TRX. A scan of every record that found them all whole keeps
-    // their (position, length) in `whole`, valid while no write has come since (wholeAt).
-    uint64_t dataWrites = 0;
-    uint64_t wholeAt = UINT64_MAX;
-    std::vector<std::pair<int32_t, int32_t>> whole;
-    // NAME.TRX mapped for reading records in place; made when first needed, kept while open.
-    platform::FileMap* dataMap = nullptr;
+    // What scans of NAME.TRX remember between them; every write to the file goes through
+    // isamimpl::writedata, which makes it stale.
+    DataScanCache scans;
 };
 
 namespace isamimpl {
@@ -80,6 +88,9 @@ struct Record {
 // Reads the whole record at pos (its slot length in slotlen). False with isamerror set
 // when the slot is not a record or is damaged.
 bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen = nullptr);
+// Writes n bytes at pos of NAME.TRX, the only way anything is written to an open data file:
+// it marks what the scans remember stale and keeps the known end of the file.
+bool writedata(IsamDb* db, int64_t pos, const void* data, size_t n);
 // Reads the length word of the slot at pos: 1, 0 at the end of the file, -1 on error.
 int readslotword(IsamDb* db, int64_t pos, int16_t& word);
 // Physical Index scan: the first record at or after pos (0 at the end of the data).

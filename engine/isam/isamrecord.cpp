@@ -47,16 +47,7 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word,
         data.push_back('\0');
     }
     if (data.size() == 2) data.push_back('\0');
-    ++db->dataWrites;
-    bool ok = platform::filewrite(db->handle, pos, data.data(), data.size()) ==
-              static_cast<long>(data.size());
-    if (!ok) {
-        int64_t size = platform::filesize(db->handle); // a short write may have grown it
-        if (size >= 0) db->dataEnd = size;
-    } else {
-        db->dataEnd = std::max<int64_t>(db->dataEnd, pos + static_cast<int64_t>(data.size()));
-    }
-    return ok;
+    return writedata(db, pos, data.data(), data.size());
 }
 
 // The position of the record under the index's cursor, or a state (-2/-3) or -1.

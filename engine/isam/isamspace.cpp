@@ -3,6 +3,7 @@
 #include "engine/isam/isamint.h"
 #include "platform/fileio.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace isamimpl;
@@ -29,8 +30,7 @@ struct SpaceKeys {
 
 bool writeword(IsamDb* db, int64_t pos, int value) {
     uint8_t w[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)};
-    ++db->dataWrites;
-    return platform::filewrite(db->handle, pos, w, 2) == 2;
+    return writedata(db, pos, w, 2);
 }
 
 // Records and removes the two bookkeeping entries of a free slot.
@@ -67,6 +67,18 @@ bool positionentry(IsamDb* db, int32_t item, int32_t& pos, int32_t& size) {
 } // namespace
 
 namespace isamimpl {
+
+bool writedata(IsamDb* db, int64_t pos, const void* data, size_t n) {
+    ++db->scans.writes; // before the write: even a failed one may have changed the file
+    const bool ok = platform::filewrite(db->handle, pos, data, n) == static_cast<long>(n);
+    if (!ok) {
+        const int64_t size = platform::filesize(db->handle); // a short write may have grown it
+        if (size >= 0) db->dataEnd = size;
+    } else {
+        db->dataEnd = std::max<int64_t>(db->dataEnd, pos + static_cast<int64_t>(n));
+    }
+    return ok;
+}
 
 int readslotword(IsamDb* db, int64_t pos, int16_t& word) {
     uint8_t w[2];
