@@ -76,21 +76,22 @@ Times runengine(const std::vector<Record>& albums, int extrabuffers) {
     std::vector<std::string> names;
     for (const auto& f : albumschema::fields())
         names.push_back(f.name);
-    if (isaminit(5, 512) != 1) die("isaminit");
+    if (isaminit(5, 512) != ISAM_OK) die("isaminit");
     if (extrabuffers > 0) cbaddbufs(extrabuffers);
     isamerase("BENCH");
     IsamDb* db = isamcreate("BENCH", 512, pointers(names).data());
     if (!db) die("isamcreate");
     auto define = [&] {
         for (const auto& [name, keys] : albumschema::indexes())
-            if (isamaddindex(db, name.c_str(), pointers(keys).data()) != 1) die("isamaddindex");
+            if (isamaddindex(db, name.c_str(), pointers(keys).data()) != ISAM_OK)
+                die("isamaddindex");
     };
     define();
 
     Clock::time_point start = Clock::now();
     for (const Record& r : albums)
-        if (isamadd(db, nullptr, pointers(r).data()) != 1) die("isamadd");
-    if (isamflush(db) != 1) die("isamflush");
+        if (isamadd(db, nullptr, pointers(r).data()) != ISAM_OK) die("isamadd");
+    if (isamflush(db) != ISAM_OK) die("isamflush");
     t.add = since(start);
 
     std::vector<char> buf(1938);
@@ -99,8 +100,8 @@ Times runengine(const std::vector<Record>& albums, int extrabuffers) {
     long seen = 0;
     for (const auto& ix : albumschema::indexes()) {
         IsamIndex* index = isamindex(db, ix.first.c_str());
-        for (int r = isamfirst(db, index); r == 1; r = isamnext(db, index)) {
-            if (isamread(db, index, fields.data(), buf.data(), 1938) != 1) die("isamread");
+        for (int r = isamfirst(db, index); r == ISAM_OK; r = isamnext(db, index)) {
+            if (isamread(db, index, fields.data(), buf.data(), 1938) != ISAM_OK) die("isamread");
             ++seen;
         }
     }
@@ -112,14 +113,14 @@ Times runengine(const std::vector<Record>& albums, int extrabuffers) {
     for (const Record& r : albums) {
         std::vector<std::string> key = {r[albumschema::Artist], r[albumschema::Title]};
         if (isamfind(db, ata, pointers(key).data()) < 0) die("isamfind");
-        if (isamread(db, ata, fields.data(), buf.data(), 1938) != 1) die("isamread");
+        if (isamread(db, ata, fields.data(), buf.data(), 1938) != ISAM_OK) die("isamread");
     }
     t.find = since(start);
 
     start = Clock::now();
-    if (isamnewindexfile(db, 512, 1) != 1) die("isamnewindexfile");
+    if (isamnewindexfile(db, 512, 1) != ISAM_OK) die("isamnewindexfile");
     define();
-    if (isamflush(db) != 1) die("isamflush");
+    if (isamflush(db) != ISAM_OK) die("isamflush");
     t.rebuild = since(start);
 
     isamclose(db);

@@ -612,7 +612,7 @@ using namespace cbt;
 
 int cbinsert(TreeHandle* tree, const void* key, int keylen, int32_t item, int dupsallowed) {
     enter(CBF_INSERT, false);
-    if (!valid(tree)) return -1;
-    if (keylen < 0 || keylen > keyLimit(tree->bt) || (keylen > 0 && !key)) return -1;
-    return insertEntry(tree, key, keylen, item, dupsallowed != 0) ? 1 : -1;
+    if (!valid(tree)) return CB_FAILED;
+    if (keylen < 0 || keylen > keyLimit(tree->bt) || (keylen > 0 && !key)) return CB_FAILED;
+    return insertEntry(tree, key, keylen, item, dupsallowed != 0) ? CB_OK : CB_FAILED;
 }

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-int isamerror = 0;
+int isamerror = ISAME_NONE;
 
 namespace isamimpl {
 
@@ -18,7 +18,7 @@ std::vector<uint8_t> keyBuffer;
 
 int fail(int code) {
     isamerror = code;
-    return -1;
+    return ISAM_FAILED;
 }
 
 bool validdb(IsamDb* db) {
@@ -116,7 +116,7 @@ IsamDb* opendb(const char* name) {
 
 bool startengine() {
     if (cbbufsize() != 0) return true;
-    if (isaminit(defaultBufCount, defaultBufSize) != 1) return false;
+    if (isaminit(defaultBufCount, defaultBufSize) != ISAM_OK) return false;
     return true;
 }
 
@@ -164,37 +164,37 @@ const char* isamerrstr(int code) {
 }
 
 int isaminit(int bufcount, int bufsize) {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     if (cbbufsize() != 0) return fail(ISAME_INITCALLED);
     static bool registered = false;
     if (!registered) {
         registered = true;
         std::atexit([] { isamexit(); });
     }
-    if (cbinit(bufcount, bufsize) != 1) return fail(ISAME_CBTERROR);
-    return 1;
+    if (cbinit(bufcount, bufsize) != CB_OK) return fail(ISAME_CBTERROR);
+    return ISAM_OK;
 }
 
 int isamexit() {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     int first = 0;
     while (!openDbs.empty()) {
-        if (isamclose(openDbs.back()) != 1 && first == 0) first = isamerror;
+        if (isamclose(openDbs.back()) != ISAM_OK && first == 0) first = isamerror;
     }
-    if (cbbufsize() != 0 && cbexit() != 1 && first == 0) first = ISAME_CBTERROR;
+    if (cbbufsize() != 0 && cbexit() != CB_OK && first == 0) first = ISAME_CBTERROR;
     keyBuffer.clear();
     keyBuffer.shrink_to_fit();
     if (first) return fail(first);
-    return 1;
+    return ISAM_OK;
 }
 
 IsamDb* isamfinddb(const char* name) {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     return opendb(name);
 }
 
 IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     if (!startengine()) return nullptr;
     if (opendb(name)) {
         isamerror = ISAME_INUSE;
@@ -245,7 +245,7 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
 }
 
 IsamDb* isamopen(const char* name) {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     if (!startengine()) return nullptr;
     if (opendb(name)) {
         isamerror = ISAME_INUSE;
@@ -288,30 +288,30 @@ IsamDb* isamopen(const char* name) {
 }
 
 int isamflush(IsamDb* db) {
-    isamerror = 0;
-    if (!validdb(db)) return -1;
+    isamerror = ISAME_NONE;
+    if (!validdb(db)) return ISAM_FAILED;
     bool failed = false;
-    if (db->space && cbflush(db->space) != 1) failed = true;
-    return failed ? fail(ISAME_CBTERROR) : 1;
+    if (db->space && cbflush(db->space) != CB_OK) failed = true;
+    return failed ? fail(ISAME_CBTERROR) : ISAM_OK;
 }
 
 int isamclose(IsamDb* db) {
-    isamerror = 0;
-    if (!validdb(db)) return -1;
+    isamerror = ISAME_NONE;
+    if (!validdb(db)) return ISAM_FAILED;
     int code = 0;
     // Every handle shares one file; flushing through one writes it all.
-    if (db->space && cbflush(db->space) != 1) code = ISAME_CBTERROR;
+    if (db->space && cbflush(db->space) != CB_OK) code = ISAME_CBTERROR;
     bool failed = false;
     closeindexside(db, failed);
     if (failed && code == 0) code = ISAME_CBTERROR;
     if (platform::fileclose(db->handle) != 0 && code == 0) code = ISAME_IOERROR;
     openDbs.erase(std::find(openDbs.begin(), openDbs.end(), db));
     releasedb(db);
-    return code ? fail(code) : 1;
+    return code ? fail(code) : ISAM_OK;
 }
 
 int isamerase(const char* name) {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     if (opendb(name)) return fail(ISAME_INUSE);
     DbNames names;
     std::string datapath, indexpath;
@@ -320,11 +320,11 @@ int isamerase(const char* name) {
         return fail(ISAME_BADNAME);
     bool ok = platform::fileremove(datapath.c_str()) == 0;
     ok = platform::fileremove(indexpath.c_str()) == 0 && ok;
-    return ok ? 1 : fail(ISAME_FILENOTFOUND);
+    return ok ? ISAM_OK : fail(ISAME_FILENOTFOUND);
 }
 
 int isamrename(const char* oldname, const char* newname) {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     if (opendb(oldname) || opendb(newname)) return fail(ISAME_INUSE);
     DbNames from, to;
     std::string fromdata, fromindex, todata, toindex;
@@ -339,11 +339,11 @@ int isamrename(const char* oldname, const char* newname) {
         platform::filerename(todata.c_str(), fromdata.c_str());
         return fail(ISAME_NORENAME);
     }
-    return 1;
+    return ISAM_OK;
 }
 
 int isamfieldcount(IsamDb* db) {
-    if (!validdb(db)) return -1;
+    if (!validdb(db)) return ISAM_FAILED;
     return static_cast<int>(db->fieldNames.size());
 }
 

@@ -115,11 +115,11 @@ IsamIndex* makephysical(IsamDb* db) {
 // Creates NAME.IDX holding only the Physical Index definition. 0 or an error code.
 int createindexfile(const std::string& path, int blocksize) {
     TreeHandle* t = cbcreate(path.c_str(), isamcompare, blocksize);
-    if (!t) return cberror == 13 ? ISAME_BLOCKTOOBIG : ISAME_CBTERROR;
+    if (!t) return cberror == CBE_BLOCKSIZE ? ISAME_BLOCKTOOBIG : ISAME_CBTERROR;
     std::vector<uint8_t> key(1 + std::strlen(physicalIndexName) + 1, 0);
     std::memcpy(key.data() + 1, physicalIndexName, std::strlen(physicalIndexName));
-    bool ok = cbinsert(t, key.data(), static_cast<int>(key.size()), 0, 0) == 1;
-    ok = cbclose(t) == 1 && ok;
+    bool ok = cbinsert(t, key.data(), static_cast<int>(key.size()), 0, 0) == CB_OK;
+    ok = cbclose(t) == CB_OK && ok;
     return ok ? 0 : ISAME_CBTERROR;
 }
 
@@ -134,11 +134,11 @@ int readdefinitions(IsamDb* db) {
     int32_t item = 0;
     for (;;) {
         int r = cbnext(db->defs, &item);
-        if (r == -3) break;
-        if (r != 1) return ISAME_CBTERROR;
+        if (r == CB_AFTER_LAST) break;
+        if (r != CB_OK) return ISAME_CBTERROR;
         int len = 0;
-        if (cbkeylen(db->defs, &len) != 1 ||
-            cbkey(db->defs, key.data(), static_cast<int>(key.size())) != 1)
+        if (cbkeylen(db->defs, &len) != CB_OK ||
+            cbkey(db->defs, key.data(), static_cast<int>(key.size())) != CB_OK)
             return ISAME_CBTERROR;
         if (len < 1 || key[0] != 0) break; // past the definitions
         if (len > static_cast<int>(keyBuffer.size()) || key[len - 1] != 0)
@@ -177,20 +177,20 @@ int readdefinitions(IsamDb* db) {
 // Closes both bookkeeping handles and every index; the database is left without indexes.
 void closeindexside(IsamDb* db, bool& failed) {
     for (IsamIndex* ix : db->indexes) {
-        if (ix->tree && cbclose(ix->tree) != 1) failed = true;
+        if (ix->tree && cbclose(ix->tree) != CB_OK) failed = true;
         delete ix;
     }
     db->indexes.clear();
     db->physical = nullptr;
-    if (db->space && cbclose(db->space) != 1) failed = true;
-    if (db->defs && cbclose(db->defs) != 1) failed = true;
+    if (db->space && cbclose(db->space) != CB_OK) failed = true;
+    if (db->defs && cbclose(db->defs) != CB_OK) failed = true;
     db->space = db->defs = nullptr;
 }
 
 } // namespace isamimpl
 
 IsamIndex* isamindex(IsamDb* db, const char* name) {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     if (!validdb(db)) return nullptr;
     for (IsamIndex* ix : db->indexes)
         if (name && sameignoringcase(ix->name, name)) return ix;
@@ -199,13 +199,13 @@ IsamIndex* isamindex(IsamDb* db, const char* name) {
 }
 
 int isamnewindexfile(IsamDb* db, int blocksize, int overwrite) {
-    isamerror = 0;
-    if (!validdb(db)) return -1;
+    isamerror = ISAME_NONE;
+    if (!validdb(db)) return ISAM_FAILED;
     // Checked before anything is closed, so a refused call leaves the database as it was.
     if (!overwrite && platform::fileexists(db->indexPath.c_str())) return fail(ISAME_NOOVERWRITE);
     if ((blocksize == 0 ? 512 : blocksize) > cbbufsize()) return fail(ISAME_BLOCKTOOBIG);
     bool failed = false;
-    if (db->space && cbflush(db->space) != 1) failed = true;
+    if (db->space && cbflush(db->space) != CB_OK) failed = true;
     closeindexside(db, failed);
     int code = createindexfile(db->indexPath, blocksize);
     if (code == 0) code = readdefinitions(db);
@@ -216,5 +216,5 @@ int isamnewindexfile(IsamDb* db, int blocksize, int overwrite) {
         makephysical(db);
         return fail(code);
     }
-    return failed ? fail(ISAME_CBTERROR) : 1;
+    return failed ? fail(ISAME_CBTERROR) : ISAM_OK;
 }

@@ -12,6 +12,12 @@
 #include <utility>
 #include <vector>
 
+// A keyed index's state is taken straight from its tree cursor, so the two layers' cursor
+// results are the same numbers.
+static_assert(int{ISAM_OK} == int{CB_OK} && int{ISAM_FAILED} == int{CB_FAILED} &&
+              int{ISAM_BEFORE_FIRST} == int{CB_BEFORE_FIRST} &&
+              int{ISAM_AFTER_LAST} == int{CB_AFTER_LAST});
+
 constexpr const char* physicalIndexName = "Physical Index";
 // First key bytes of the free-space bookkeeping entries.
 constexpr uint8_t keyBySize = 0xFF;
@@ -25,9 +31,9 @@ struct IsamIndex {
     std::string name;
     TreeHandle* tree = nullptr; // none for the Physical Index
     IsamDb* db = nullptr;
-    std::vector<int> fields; // field numbers of the key, in key order
-    int state = -2;
-    int32_t position = 0; // Physical Index only: the current record, 0 = none
+    std::vector<int> fields;       // field numbers of the key, in key order
+    int state = ISAM_BEFORE_FIRST; // as the positioning operations report it
+    int32_t position = 0;          // Physical Index only: the current record, 0 = none
 };
 
 namespace platform {

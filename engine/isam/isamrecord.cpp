@@ -58,8 +58,8 @@ int32_t currentposition(IsamIndex* ix) {
     }
     int32_t item = 0;
     int r = cbcurr(ix->tree, &item);
-    if (r == -1) return fail(ISAME_CBTERROR);
-    if (r != 1) {
+    if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+    if (r != CB_OK) {
         ix->state = r;
         return r;
     }
@@ -69,43 +69,43 @@ int32_t currentposition(IsamIndex* ix) {
 } // namespace
 
 int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
-    isamerror = 0;
-    if (!validdb(db) || (index && !validindex(db, index))) return -1;
+    isamerror = ISAME_NONE;
+    if (!validdb(db) || (index && !validindex(db, index))) return ISAM_FAILED;
     std::vector<std::string_view> fields = recordfields(db, record);
     int32_t n = recordlength(fields);
     if (n < 0) return fail(ISAME_IOERROR);
     if (!keysfit(db, fields)) return fail(ISAME_KEYTOOLONG);
     int32_t word = 0;
     int32_t pos = findspace(db, n, word);
-    if (pos < 0) return -1;
+    if (pos < 0) return ISAM_FAILED;
     if (!writerecord(db, pos, word, fields)) return fail(ISAME_IOERROR);
 
     int code = 0;
     for (IsamIndex* ix : db->indexes) {
         if (!ix->tree) continue;
         int len = keyfromrecord(ix, fields);
-        if (cbinsert(ix->tree, keyBuffer.data(), len, pos, 1) != 1 && code == 0)
+        if (cbinsert(ix->tree, keyBuffer.data(), len, pos, 1) != CB_OK && code == 0)
             code = ISAME_CBTERROR;
     }
     refreshstates(db);
     if (index && !index->tree) {
         index->position = pos;
-        index->state = 1;
+        index->state = ISAM_OK;
     } else if (index) {
         int len = keyfromrecord(index, fields);
         int32_t item = pos;
         int r = cbfinditem(index->tree, keyBuffer.data(), len, &item);
-        if (r == -1 && code == 0) code = ISAME_CBTERROR;
+        if (r == CB_FAILED && code == 0) code = ISAME_CBTERROR;
         index->state = statefromcursor(index);
-        if (r != 2 && code == 0) return -1; // the new key cannot be found again
+        if (r != CB_FOUND && code == 0) return ISAM_FAILED; // the new key cannot be found again
     }
-    return code ? fail(code) : 1;
+    return code ? fail(code) : ISAM_OK;
 }
 
 int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufsize) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (index->state != 1) return index->state;
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (index->state != ISAM_OK) return index->state;
     if (!fields || !buffer || bufsize < 1) return fail(ISAME_IOERROR);
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
@@ -140,18 +140,18 @@ int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufs
     }
     fields[f] = nullptr;
     if (count == word && complete < f) return fail(ISAME_IOERROR); // damaged record
-    return 1;
+    return ISAM_OK;
 }
 
 int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (index->state != 1) return index->state;
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (index->state != ISAM_OK) return index->state;
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
     Record old;
     int32_t oldlen = 0;
-    if (!readrecord(db, pos, old, &oldlen)) return -1;
+    if (!readrecord(db, pos, old, &oldlen)) return ISAM_FAILED;
     std::vector<std::string_view> fields = recordfields(db, record);
     int32_t n = recordlength(fields);
     if (n < 0) return fail(ISAME_IOERROR);
@@ -161,13 +161,14 @@ int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
     if (n > oldlen) {
         int32_t word = 0;
         newpos = findspace(db, n, word);
-        if (newpos < 0) return -1;
+        if (newpos < 0) return ISAM_FAILED;
         if (!writerecord(db, newpos, word, fields)) return fail(ISAME_IOERROR);
-        if (freeslot(db, pos, oldlen) != 1) return -1;
+        if (freeslot(db, pos, oldlen) != ISAM_OK) return ISAM_FAILED;
     } else {
         int32_t word = n + 2 >= oldlen ? oldlen : n;
         if (!writerecord(db, pos, word, fields)) return fail(ISAME_IOERROR);
-        if (word == n && n < oldlen && freeslot(db, pos + n + 2, oldlen - n - 2) != 1) return -1;
+        if (word == n && n < oldlen && freeslot(db, pos + n + 2, oldlen - n - 2) != ISAM_OK)
+            return ISAM_FAILED;
     }
 
     int code = 0;
@@ -183,7 +184,7 @@ int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
         oldkey.assign(keyBuffer.begin(), keyBuffer.begin() + oldlen2);
         int len = keyfromrecord(ix, fields);
         if (cbmodify(ix->tree, oldkey.data(), oldlen2, pos, keyBuffer.data(), len, newpos, 1) !=
-                1 &&
+                CB_OK &&
             code == 0)
             code = ISAME_CBTERROR;
     }
@@ -191,28 +192,28 @@ int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
     IsamIndex* phys = db->physical;
     if (phys && (phys == index || phys->position == pos)) {
         phys->position = newpos;
-        phys->state = 1;
+        phys->state = ISAM_OK;
     }
-    return code ? fail(code) : 1;
+    return code ? fail(code) : ISAM_OK;
 }
 
 int isamdelete(IsamDb* db, IsamIndex* index) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (index->state != 1) return fail(ISAME_NOCURRENT);
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (index->state != ISAM_OK) return fail(ISAME_NOCURRENT);
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
     Record old;
     int32_t oldlen = 0;
-    if (!readrecord(db, pos, old, &oldlen)) return -1;
-    if (freeslot(db, pos, oldlen) != 1) return -1;
+    if (!readrecord(db, pos, old, &oldlen)) return ISAM_FAILED;
+    if (freeslot(db, pos, oldlen) != ISAM_OK) return ISAM_FAILED;
 
     int code = 0;
     std::vector<std::string_view> oldfields(old.fields.begin(), old.fields.end());
     for (IsamIndex* ix : db->indexes) {
         if (!ix->tree) continue;
         int len = keyfromrecord(ix, oldfields);
-        if ((len < 0 || cbdelete(ix->tree, keyBuffer.data(), len, pos) != 1) && code == 0)
+        if ((len < 0 || cbdelete(ix->tree, keyBuffer.data(), len, pos) != CB_OK) && code == 0)
             code = ISAME_CBTERROR;
     }
     refreshstates(db);
@@ -220,8 +221,8 @@ int isamdelete(IsamDb* db, IsamIndex* index) {
     if (phys && phys->position == pos) {
         bool ioerror = false;
         phys->position = scanfrom(db, static_cast<int64_t>(pos) + oldlen + 2, ioerror);
-        phys->state = phys->position ? 1 : -3;
+        phys->state = phys->position ? ISAM_OK : ISAM_AFTER_LAST;
         if (ioerror && code == 0) code = ISAME_IOERROR;
     }
-    return code ? fail(code) : 1;
+    return code ? fail(code) : ISAM_OK;
 }

@@ -36,28 +36,28 @@ bool writeword(IsamDb* db, int64_t pos, int value) {
 // Records and removes the two bookkeeping entries of a free slot.
 bool insertfree(IsamDb* db, int32_t pos, int32_t size) {
     SpaceKeys k(pos, size);
-    if (cbinsert(db->space, k.size, 3, pos, 1) != 1) return false;
-    return cbinsert(db->space, k.pos, 5, size, 0) == 1;
+    if (cbinsert(db->space, k.size, 3, pos, 1) != CB_OK) return false;
+    return cbinsert(db->space, k.pos, 5, size, 0) == CB_OK;
 }
 
 bool deletefree(IsamDb* db, int32_t pos, int32_t size) {
     SpaceKeys k(pos, size);
-    if (cbdelete(db->space, k.size, 3, pos) != 1) return false;
-    return cbdelete(db->space, k.pos, 5, size) == 1;
+    if (cbdelete(db->space, k.size, 3, pos) != CB_OK) return false;
+    return cbdelete(db->space, k.pos, 5, size) == CB_OK;
 }
 
 bool changefree(IsamDb* db, int32_t pos, int32_t size, int32_t newpos, int32_t newsize) {
     SpaceKeys from(pos, size), to(newpos, newsize);
-    if (cbmodify(db->space, from.size, 3, pos, to.size, 3, newpos, 1) != 1) return false;
-    return cbmodify(db->space, from.pos, 5, size, to.pos, 5, newsize, 1) == 1;
+    if (cbmodify(db->space, from.size, 3, pos, to.size, 3, newpos, 1) != CB_OK) return false;
+    return cbmodify(db->space, from.pos, 5, size, to.pos, 5, newsize, 1) == CB_OK;
 }
 
 // The by-position entry under the bookkeeping cursor, if that is one.
 bool positionentry(IsamDb* db, int32_t item, int32_t& pos, int32_t& size) {
     uint8_t key[6] = {};
     int len = 0;
-    if (cbkeylen(db->space, &len) != 1 || len != 5) return false;
-    if (cbkey(db->space, key, sizeof key) != 1 || key[0] != keyByPosition) return false;
+    if (cbkeylen(db->space, &len) != CB_OK || len != 5) return false;
+    if (cbkey(db->space, key, sizeof key) != CB_OK || key[0] != keyByPosition) return false;
     pos = static_cast<int32_t>((uint32_t(key[1]) << 24) | (uint32_t(key[2]) << 16) |
                                (uint32_t(key[3]) << 8) | key[4]);
     size = item;
@@ -127,10 +127,10 @@ int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
     if (db->space) {
         int32_t item = 0;
         int r = cbtail(db->space, &item);
-        if (r == -1) return fail(ISAME_CBTERROR);
+        if (r == CB_FAILED) return fail(ISAME_CBTERROR);
         uint8_t key[4] = {};
         // By-size entries sort last, so the tail is one whenever any slot is free.
-        if (r == 1 && cbkey(db->space, key, sizeof key) == 1 && key[0] == keyBySize) {
+        if (r == CB_OK && cbkey(db->space, key, sizeof key) == CB_OK && key[0] == keyBySize) {
             int32_t s = (key[1] << 8) | key[2];
             int32_t p = item;
             if (s >= n && n + 2 < s) {
@@ -155,18 +155,18 @@ int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
 int freeslot(IsamDb* db, int32_t p, int32_t b) {
     if (!db->space) {
         // Without an index file the slot is only marked free; a compress reclaims it.
-        return writeword(db, p, -b) ? 1 : fail(ISAME_IOERROR);
+        return writeword(db, p, -b) ? ISAM_OK : fail(ISAME_IOERROR);
     }
     SpaceKeys k(p, b);
     int32_t item = 0;
     int32_t q = 0, t = 0, o = 0, r = 0;
     int found = cbfind(db->space, k.pos, 5, &item);
-    if (found == -1) return fail(ISAME_CBTERROR);
-    if (found != -3) positionentry(db, item, q, t);
+    if (found == CB_FAILED) return fail(ISAME_CBTERROR);
+    if (found != CB_AFTER_LAST) positionentry(db, item, q, t);
     // From after the last entry this re-enters at the tail.
     int back = cbprev(db->space, &item);
-    if (back == -1) return fail(ISAME_CBTERROR);
-    if (back == 1) positionentry(db, item, o, r);
+    if (back == CB_FAILED) return fail(ISAME_CBTERROR);
+    if (back == CB_OK) positionentry(db, item, o, r);
     bool below = o != 0 && static_cast<int64_t>(o) + r + 2 == p;
     bool above = q != 0 && static_cast<int64_t>(p) + b + 2 == q;
     // A slot's length is a signed word: a merge that would pass it is not made.
@@ -192,7 +192,7 @@ int freeslot(IsamDb* db, int32_t p, int32_t b) {
         if (!writeword(db, p, -b)) return fail(ISAME_IOERROR);
         if (!insertfree(db, p, b)) return fail(ISAME_CBTERROR);
     }
-    return 1;
+    return ISAM_OK;
 }
 
 } // namespace isamimpl

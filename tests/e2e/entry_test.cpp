@@ -74,10 +74,10 @@ std::vector<Album> storedalbums(const std::string& dir) {
         EXPECT_EQ(isamcheck(db), "");
         IsamIndex* index = isamindex(db, "Title");
         EXPECT_NE(index, nullptr);
-        for (int r = isamfirst(db, index); index && r == 1; r = isamnext(db, index)) {
+        for (int r = isamfirst(db, index); index && r == ISAM_OK; r = isamnext(db, index)) {
             char* fields[catfieldcount + 1] = {};
             char buffer[catmaxrecord + 1];
-            EXPECT_EQ(isamread(db, index, fields, buffer, sizeof buffer), 1);
+            EXPECT_EQ(isamread(db, index, fields, buffer, sizeof buffer), ISAM_OK);
             Album album;
             for (int f = 0; f < catfieldcount; ++f)
                 album.emplace_back(fields[f] ? fields[f] : "");

@@ -47,7 +47,7 @@ class Entry : public ::testing::Test {
         std::filesystem::current_path(dir);
         curdb = isamcreate("ROCK", 512, catfieldnames);
         ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
-        ASSERT_EQ(catbuildindexes(curdb), 1) << isamerrstr(isamerror);
+        ASSERT_EQ(catbuildindexes(curdb), ISAM_OK) << isamerrstr(isamerror);
         catediting = 0;
         catclear();
     }
@@ -104,9 +104,9 @@ class Entry : public ::testing::Test {
         std::vector<Stored> out;
         IsamIndex* index = isamindex(curdb, "Title");
         EXPECT_NE(index, nullptr);
-        for (int r = isamfirst(curdb, index); r == 1; r = isamnext(curdb, index)) {
+        for (int r = isamfirst(curdb, index); r == ISAM_OK; r = isamnext(curdb, index)) {
             catclear();
-            EXPECT_EQ(catload(curdb, index), 1);
+            EXPECT_EQ(catload(curdb, index), ISAM_OK);
             Stored s{catrecord.title,
                      catrecord.artist,
                      catrecord.category,

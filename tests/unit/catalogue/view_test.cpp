@@ -38,7 +38,7 @@ class ViewSteps : public ::testing::Test {
         std::filesystem::current_path(dir);
         curdb = isamcreate("VIEW", 512, catfieldnames);
         ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
-        ASSERT_EQ(catbuildindexes(curdb), 1) << isamerrstr(isamerror);
+        ASSERT_EQ(catbuildindexes(curdb), ISAM_OK) << isamerrstr(isamerror);
         curindex = isamindex(curdb, "Artist");
         // Artists in index order, each with a title that tells them apart.
         for (const char* artist : {"Abba", "Beatles", "beatles", "Bread", "Cream"}) {
@@ -80,8 +80,8 @@ class ViewSteps : public ::testing::Test {
     }
     void positionon(const char* artist) {
         const char* key[] = {artist, nullptr};
-        ASSERT_EQ(isamfind(curdb, curindex, const_cast<IsamFields>(key)), 2);
-        ASSERT_EQ(isammark(curdb, curindex), 1);
+        ASSERT_EQ(isamfind(curdb, curindex, const_cast<IsamFields>(key)), ISAM_FOUND);
+        ASSERT_EQ(isammark(curdb, curindex), ISAM_OK);
     }
 
     platform::HeadlessScope con;

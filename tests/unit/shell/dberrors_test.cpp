@@ -112,7 +112,7 @@ TEST_F(DbErrors, DatabaseHandleCheck) {
     EXPECT_EQ(con->dryreads(), 0);
     setdatabase(dir + "/OTHER");
     EXPECT_EQ(shown(appcheckdb), "Error in Database Handle!");
-    EXPECT_EQ(isamclose(curdb), 1);
+    EXPECT_EQ(isamclose(curdb), ISAM_OK);
     isamexit();
     std::filesystem::remove_all(dir);
 }
