@@ -38,6 +38,8 @@ struct InputEvent {
     MouseReport mouse;
 };
 
+struct CsiSequence;
+
 // The scan code of the US PC keyboard key that carries an ASCII character; 0 above 127.
 int asciiscancode(int ch);
 
@@ -69,6 +71,8 @@ class KeyDecoder {
     // bytes so far are an unfinished sequence. produced says whether ev was filled.
     size_t decode(const uint8_t* p, size_t n, bool final, InputEvent& ev, bool& produced);
     size_t decodecsi(const uint8_t* p, size_t n, bool final, InputEvent& ev, bool& produced);
+    int ss3key(const CsiSequence& s, int held) const;
+    int csikey(const CsiSequence& s, int held) const;
     size_t decodeutf8(const uint8_t* p, size_t n, bool final, InputEvent& ev, bool& produced);
     int controlkey(uint8_t b, int mods) const;
     int keyforcodepoint(int cp, int mods) const;
