@@ -447,7 +447,14 @@ size_t KeyDecoder::decodeutf8(const uint8_t* p, size_t n, bool final, InputEvent
         cp = cp << 6 | (p[k] & 0x3F);
     }
     int ch = unicodetocp437(cp);
-    if (ch >= 0x80) setkey(ev, produced, ch); // no PC scan code for these characters
+    if (ch >= 0x80) {
+        setkey(ev, produced, ch); // no PC scan code for these characters
+    } else if (ch < 0 && cp >= 0x80 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+        ev = InputEvent{};
+        ev.type = InputEvent::Type::ForeignChar;
+        ev.codepoint = cp;
+        produced = true;
+    }
     return len;
 }
 
