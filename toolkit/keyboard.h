@@ -47,6 +47,10 @@ enum : int {
     KC_PAD_PERIOD = 0x532E,
 };
 
+// A typed character the PC's code page has no place for (the euro sign, an emoji, CJK):
+// no PC key gives it, and forms refuse it with the bell.
+enum : int { KC_FOREIGN_CHAR = 0xFF00 };
+
 // The scan code of the US keyboard key that carries each character 0..127.
 extern const std::array<unsigned char, 128> twasciiscan;
 

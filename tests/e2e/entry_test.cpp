@@ -245,4 +245,42 @@ TEST(Adding, WithoutMixedCaseTitlesAreStoredAsTyped) {
                 "00");
 }
 
+// A UTF-8 terminal sends the letters beyond ASCII; they are stored as their code page
+// bytes. A character the code page lacks rings the bell and is not taken.
+TEST(Adding, LettersBeyondAsciiAreStoredInTheCodePage) {
+    e2e::Session s;
+    startmenu(s);
+    openform(s);
+    const int before = bells(s);
+    s.send("k\xc3\xb6ln \xe2\x82\xac"
+           "caf\xc3\xa9" +
+           tab + "bj\xc3\xb6rk");
+    ASSERT_TRUE(s.waitfortext("Björk")) << s.text();
+    EXPECT_TRUE(s.contains("Köln Café")) << s.text();
+    EXPECT_EQ(bells(s) - before, 1);
+    s.send(tab); // the category list
+    ASSERT_TRUE(s.waitfortext("Country & Western")) << s.text();
+    s.sendesc();
+    s.send(tab + tab + tab); // year, label, and the format list
+    ASSERT_TRUE(s.waitfortext("Cassette")) << s.text();
+    s.sendesc();
+    s.send(tab + "sigur r\xc3\xb3s");
+    ASSERT_TRUE(s.waitfortext("Sigur Rós")) << s.text();
+    s.send(f10);
+    ASSERT_TRUE(s.waitfor([&] { return !s.contains("Sigur Rós"); })) << s.text();
+    s.send(altq);
+    ASSERT_TRUE(s.waitfor([&] { return !s.contains("Comments:"); })) << s.text();
+    quit(s);
+
+    auto albums = storedalbums(s.dir());
+    ASSERT_EQ(albums.size(), 1u);
+    expectalbum(albums[0],
+                {{FLD_TITLE, "K\x94ln Caf\x82"},
+                 {FLD_ARTIST, "Bj\x94rk"},
+                 {catsongfield(1), "Sigur R\xA2s"},
+                 {catminutesfield(1), "0"},
+                 {catsecondsfield(1), "00"}},
+                "0", "00");
+}
+
 } // namespace
