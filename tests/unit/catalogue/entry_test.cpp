@@ -445,21 +445,20 @@ TEST_F(Entry, HeadingsFollowTheFormatClass) {
     EXPECT_STREQ(base, "SPINFILE");
 }
 
-int reportedkind = 0;
-void recordreport(int kind) {
-    reportedkind = kind;
-}
-
 TEST_F(Entry, FailedStoreIsReportedAndEndsTheScreen) {
-    reportedkind = 0;
-    catdberror = recordreport;
     platform::setfilewritehook([](int, int64_t, size_t) -> long { return -1; });
     type("Rubber Soul");
-    key(KC_F10); // nothing more: the screen must end on its own
+    key(KC_F10);
+    // The report names the failed action, the database and the engine's error; after the
+    // key that closes it nothing more: the screen must end on its own.
+    const std::string report =
+        std::string("Error Adding Record to \"rock\": ") + isamerrstr(ISAM_IOERROR);
+    bool reported = false;
+    con->pushaction([&](platform::HeadlessConsole& c) { reported = c.find(report); });
+    key(KC_ENTER);
     run();
     platform::setfilewritehook(nullptr);
-    catdberror = nullptr;
-    EXPECT_EQ(reportedkind, catadderrorkind);
+    EXPECT_TRUE(reported) << report;
     EXPECT_STREQ(catrecord.title, "Rubber Soul"); // kept for another try
     EXPECT_FALSE(con->find("Title:"));
 }
