@@ -120,9 +120,9 @@ void outputstatusoff() {
 // Each key hands its letter on through the pushed-key queue rather than as a pass key:
 // inside a menu with the mouse pointer on, a hot key's pass key is replaced by 0, which
 // would leave these keys dead whenever a mouse is present. A pushed key arrives once
-// either way.
-template <int passkey> void passon() {
-    twpushkey(passkey);
+// either way, as the letter's own key.
+template <char letter> void passon() {
+    twpushkey(twasciiscan[static_cast<unsigned char>(letter)] << 8 | letter);
 }
 
 struct ViewHotKey {
@@ -130,9 +130,9 @@ struct ViewHotKey {
     TwFunc function; // pushes the letter of the item the key stands for
 };
 constexpr ViewHotKey viewhotkeys[] = {
-    {KC_PGUP, passon<0x0231>},  {KC_PGDN, passon<0x0332>},      {KC_PAD_PLUS, passon<0x316E>},
-    {KC_SPACE, passon<0x316E>}, {KC_PAD_MINUS, passon<0x1970>}, {KC_HOME, passon<0x2166>},
-    {KC_END, passon<0x266C>},
+    {KC_PGUP, passon<'1'>},  {KC_PGDN, passon<'2'>},      {KC_PAD_PLUS, passon<'n'>},
+    {KC_SPACE, passon<'n'>}, {KC_PAD_MINUS, passon<'p'>}, {KC_HOME, passon<'f'>},
+    {KC_END, passon<'l'>},
 };
 
 void item(int col, const char* text, int qchar, int tag, int flags, TwFunc select, int help,

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int KC_ALT_Q = 0x1000;
-constexpr int KC_F10 = 0x4400;
-
 struct Stored {
     std::string title, artist, category, year, format, comments;
     std::vector<std::string> fields; // every field, in order

@@ -180,7 +180,7 @@ TEST_F(ViewSteps, FailedRewriteAfterEditKeepsShowingTheStoredAlbum) {
     con->pushaction([](platform::HeadlessConsole&) {
         platform::setfilewritehook([](int, int64_t, size_t) -> long { return -1; });
     });
-    con->pushkey(0x4400); // F10
+    con->pushkey(KC_F10);
     bool reported = false;
     con->pushaction([&](platform::HeadlessConsole& c) {
         reported = c.find("Error Adding Record to");
