@@ -6,6 +6,7 @@
 #include "platform/fileio.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
 
@@ -28,11 +29,6 @@ namespace {
 class AlbumDatabase : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/opal-album-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
         catclear();
         // A failed add is reported in a message box; any other box waiting for a key fails
         // the test.
@@ -48,8 +44,6 @@ class AlbumDatabase : public ::testing::Test {
         isamexit();
         curdb = nullptr;
         curindex = nullptr;
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
 
     // A new album database ROCK with its indexes, made current through "Artist".
@@ -97,13 +91,13 @@ class AlbumDatabase : public ::testing::Test {
     }
 
     std::string bytes(const std::string& name) {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::ifstream in(dir / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
+    support::TempDir dir{"opal-album"};
+    support::WorkingDir cwd{dir.path()};
     platform::HeadlessScope con;
-    std::string dir;
-    std::filesystem::path old;
 };
 
 TEST_F(AlbumDatabase, NewDatabaseHoldsTheThirteenIndexDefinitionsAndNothingElse) {
@@ -112,7 +106,7 @@ TEST_F(AlbumDatabase, NewDatabaseHoldsTheThirteenIndexDefinitionsAndNothingElse)
     curdb = nullptr;
 
     // Read the index file back entry by entry.
-    TreeHandle* tree = cbopen((dir + "/ROCK.IDX").c_str(), nullptr);
+    TreeHandle* tree = cbopen((dir / "ROCK.IDX").c_str(), nullptr);
     ASSERT_NE(tree, nullptr);
     std::map<int32_t, std::vector<std::string>> definitions; // number -> name, key fields
     int others = 0;

@@ -8,6 +8,7 @@
 #include "platform/fileio.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,6 @@ class Entry : public ::testing::Test {
         twesc = 0;
         con->setdryhandler(
             [](platform::HeadlessConsole&) { throw std::runtime_error("key script ran dry"); });
-        char tmpl[] = "/tmp/opal-entry-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
         curdb = isamcreate("ROCK", 512, catfieldnames);
         ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
         ASSERT_EQ(catbuildindexes(curdb), 1) << isamerrstr(isamerror);
@@ -56,8 +52,6 @@ class Entry : public ::testing::Test {
         isamexit();
         curdb = nullptr;
         curindex = nullptr;
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
 
     void key(int k) { con->pushkey(k); }
@@ -122,7 +116,8 @@ class Entry : public ::testing::Test {
     platform::HeadlessScope con;
     std::vector<std::vector<std::string>> shots;
     std::vector<std::vector<std::string>> attrshots; // rows 1 and 3 of each shot, as [0] and [1]
-    std::filesystem::path dir, old;
+    support::TempDir dir{"opal-entry"};
+    support::WorkingDir cwd{dir.path()};
 };
 
 TEST_F(Entry, NewPageShowsLabelsBordersAndZeroedTimes) {

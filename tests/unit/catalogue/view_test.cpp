@@ -9,6 +9,7 @@
 #include "platform/fileio.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,6 @@ class ViewSteps : public ::testing::Test {
         twflushkeys();
         con->setdryhandler(
             [](platform::HeadlessConsole&) { throw std::runtime_error("key script ran dry"); });
-        char tmpl[] = "/tmp/opal-view-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
         curdb = isamcreate("VIEW", 512, catfieldnames);
         ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
         ASSERT_EQ(catbuildindexes(curdb), 1) << isamerrstr(isamerror);
@@ -59,8 +55,6 @@ class ViewSteps : public ::testing::Test {
         isamexit();
         curdb = nullptr;
         curindex = nullptr;
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
 
     // Runs a step that must show text in a message box, answered with Enter.
@@ -85,7 +79,8 @@ class ViewSteps : public ::testing::Test {
     }
 
     platform::HeadlessScope con;
-    std::filesystem::path dir, old;
+    support::TempDir dir{"opal-view"};
+    support::WorkingDir cwd{dir.path()};
 };
 
 TEST_F(ViewSteps, ExactModeStaysOnTheMatchingKeys) {
