@@ -4,6 +4,7 @@
 #include "config/locate.h"
 #include "harness.h"
 #include "tests/support/albums.h"
+#include "tests/support/screenrows.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@ using namespace e2e::keys;
 const std::string altq = alt('q');
 const std::string f10 = "\x1b[21~";
 const std::string ctrlend = "\x1b[1;5F";
+
+// The times of the twelve song lines of either side of a new page.
+const std::vector<std::string> zerotimes(12, " 0:00");
 
 // Starts spinfile and closes the About box that greets the user.
 void startmenu(e2e::Session& s, const std::string& program = spinfile) {
@@ -85,10 +89,8 @@ TEST(Adding, BlankFormAltQTitleQuestionAndCommentAlone) {
     // The border names the database; a new page shows zero times.
     EXPECT_EQ(s.cells(24, 1, 27), "═[ Adding to \"SPINFILE\" ]══") << s.row(24);
     EXPECT_EQ(s.cells(24, 54, 24), "[ PgDn - Sides 3 and 4 ]");
-    for (int r = 9; r <= 20; ++r) {
-        EXPECT_EQ(s.cells(r, 33, 5), " 0:00") << r;
-        EXPECT_EQ(s.cells(r, 71, 5), " 0:00") << r;
-    }
+    EXPECT_TRUE(support::rowsare(s, 9, 33, zerotimes));
+    EXPECT_TRUE(support::rowsare(s, 9, 71, zerotimes));
 
     s.send(f10);
     ASSERT_TRUE(s.waitfortext("All Fields Are Blank! [Record Not Saved]")) << s.text();
@@ -151,10 +153,8 @@ TEST(Adding, TimesFormatListAndBothPages) {
     s.send(pgdn);
     ASSERT_TRUE(s.waitfortext("[ PgUp -    Disk 1     ]")) << s.text();
     EXPECT_EQ(s.cells(7, 4, 72), std::string(33, ' ') + "Disk 2" + std::string(33, ' '));
-    for (int r = 9; r <= 20; ++r) {
-        EXPECT_EQ(s.cells(r, 33, 5), " 0:00") << r;
-        EXPECT_EQ(s.cells(r, 71, 5), " 0:00") << r;
-    }
+    EXPECT_TRUE(support::rowsare(s, 9, 33, zerotimes));
+    EXPECT_TRUE(support::rowsare(s, 9, 71, zerotimes));
     s.send("her majesty" + tab + "0" + enter + "23");
     ASSERT_TRUE(s.waitfortext("Her Majesty")) << s.text();
     s.send(pgup);

@@ -4,6 +4,7 @@
 #include "config/locate.h"
 #include "harness.h"
 #include "tests/support/albums.h"
+#include "tests/support/screenrows.h"
 
 #include <gtest/gtest.h>
 
@@ -152,9 +153,8 @@ TEST(Browsing, PageOneLayoutAndTheDateOfTheDateOrder) {
     std::strftime(date, sizeof date, "%m/%d/%y", &local);
     EXPECT_EQ(s.cells(2, 70, 8), date);
     EXPECT_EQ(s.cell(2, 70).attr, s.cell(24, 40).attr) << "the date in the title colour";
-    EXPECT_EQ(s.cells(3, 4, 23), "\"Zebra Songs\" by abba  ");
-    EXPECT_EQ(s.cells(4, 4, 30), "Recorded in 1975 on Capitol   ");
-    EXPECT_EQ(s.cells(5, 4, 12), "[Rock LP]   ");
+    EXPECT_TRUE(support::rowsare(
+        s, 3, 4, {"\"Zebra Songs\" by abba  ", "Recorded in 1975 on Capitol   ", "[Rock LP]   "}));
     // Thirteen songs of 3:05: 40 minutes 5 seconds.
     EXPECT_EQ(s.cells(5, 59, 18), "Total Time: 40:05 ");
     EXPECT_EQ(s.cells(7, 4, 60), "              Side 1                                Side 2  ");

@@ -8,6 +8,7 @@
 #include "platform/fileio.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
+#include "tests/support/screenrows.h"
 #include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 
@@ -136,10 +137,9 @@ TEST_F(Entry, NewPageShowsLabelsBordersAndZeroedTimes) {
     EXPECT_EQ(s[7].substr(4, 58), "              Side 1                                Side 2");
     const std::string rule = std::string(34, '\xC4') + "    " + std::string(34, '\xC4');
     EXPECT_EQ(s[8].substr(4, 72), rule);
-    for (int r = 9; r <= 20; ++r) {
-        EXPECT_EQ(s[r].substr(33, 5), " 0:00") << "row " << r;
-        EXPECT_EQ(s[r].substr(71, 5), " 0:00") << "row " << r;
-    }
+    const std::vector<std::string> zerotimes(12, " 0:00");
+    EXPECT_TRUE(support::rowsare(s, 9, 33, zerotimes));
+    EXPECT_TRUE(support::rowsare(s, 9, 71, zerotimes));
     EXPECT_EQ(s[22].substr(4, 9), "Comments:");
     EXPECT_EQ(s[1].substr(65, 13), "[ F1 - Help ]");
     EXPECT_EQ(s[1].substr(1, 20), "\xCD[ Alt-Q to Quit ]\xCD\xCD");
