@@ -5,6 +5,7 @@
 #include "catalogue/view.h"
 #include "catalogue/view_internal.h"
 #include "config/factory.h"
+#include "engine/cbt/cbt.h"
 #include "engine/isam/isamcheck.h"
 #include "platform/fileio.h"
 #include "platform/headless_console.h"
@@ -14,12 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +138,25 @@ TEST_F(ViewSteps, ScanModeSkipsAlbumsWhoseKeyLacksTheValues) {
     catclear();
     catfirst(); // no match anywhere: silently nothing shown
     EXPECT_EQ(catrecord.title[0], 0);
+}
+
+TEST_F(ViewSteps, ScanThatCannotGetBackToItsMarkTellsTheError) {
+    // Nothing matches and no entry of this index was ever marked: the way back fails, and
+    // the user is told rather than left on an end the view does not show.
+    const char* values[] = {"zz", nullptr};
+    catsearchvalues = const_cast<IsamFields>(values);
+    locatescan = 1;
+    ASSERT_EQ(isamfirst(curdb, curindex), 1);
+    std::vector<std::string> screen;
+    con->pushaction([&](platform::HeadlessConsole& c) { screen = c.rows(); });
+    con->pushkey(KC_ENTER);
+    EXPECT_FALSE(catscanstep(true, false));
+    ASSERT_EQ(isamerror, ISAM_CBTERROR);
+    const std::string told = cberrorstr(cberror);
+    EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [&](const std::string& row) {
+        return row.find(told) != std::string::npos;
+    })) << told;
+    EXPECT_EQ(con->scriptleft(), 0u);
 }
 
 TEST_F(ViewSteps, BrowseModeWalksEveryAlbumAndNoModeIsAnError) {
