@@ -1,6 +1,7 @@
 #include "config/factory.h"
 #include "config/locate.h"
 #include "platform/fileio.h"
+#include "tests/support/tempdir.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,17 +18,7 @@ namespace {
 
 class Locate : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/opal-cfg-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = dir + "/spinfile";
-    }
-    void TearDown() override {
-        platform::setfilewritehook(nullptr);
-        unlink(path.c_str());
-        rmdir(dir.c_str());
-    }
+    void TearDown() override { platform::setfilewritehook(nullptr); }
 
     // A file of `length` filler bytes with a block written at each of `at`.
     void writeexe(size_t length, const std::vector<int64_t>& at, uint16_t version = 110) {
@@ -56,7 +47,8 @@ class Locate : public ::testing::Test {
         return at;
     }
 
-    std::string dir, path;
+    support::TempDir dir{"opal-cfg"};
+    const std::string path = dir / "spinfile";
 };
 
 constexpr size_t exelen = 50000;
