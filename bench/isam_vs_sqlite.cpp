@@ -26,7 +26,7 @@ using Record = std::vector<std::string>;
 // Processor time of this process (user and system), as in the B+tree bench, so that other
 // work on a shared machine does not blur the comparison.
 struct Clock {
-    using time_point = double;
+    using TimePoint = double;
     static double now() {
         timespec ts{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -34,7 +34,7 @@ struct Clock {
     }
 };
 
-double since(Clock::time_point t) {
+double since(Clock::TimePoint t) {
     return Clock::now() - t;
 }
 
@@ -88,7 +88,7 @@ Times runengine(const std::vector<Record>& albums, int extrabuffers) {
     };
     define();
 
-    Clock::time_point start = Clock::now();
+    Clock::TimePoint start = Clock::now();
     for (const Record& r : albums)
         if (isamadd(db, nullptr, pointers(r).data()) != ISAM_OK) die("isamadd");
     if (isamflush(db) != ISAM_OK) die("isamflush");
@@ -111,7 +111,7 @@ Times runengine(const std::vector<Record>& albums, int extrabuffers) {
     IsamIndex* ata = isamindex(db, "Artist_Title_Label");
     start = Clock::now();
     for (const Record& r : albums) {
-        std::vector<std::string> key = {r[albumschema::Artist], r[albumschema::Title]};
+        std::vector<std::string> key = {r[albumschema::FLD_ARTIST], r[albumschema::FLD_TITLE]};
         if (isamfind(db, ata, pointers(key).data()) < 0) die("isamfind");
         if (isamread(db, ata, fields.data(), buf.data(), 1938) != ISAM_OK) die("isamread");
     }
@@ -164,7 +164,7 @@ Times runsqlite(const std::vector<Record>& albums) {
     if (sqlite3_open("bench.sqlite", &db) != SQLITE_OK) std::exit(1);
     sql(db, "PRAGMA synchronous=OFF");
     std::string create = "CREATE TABLE album (";
-    for (int f = 0; f < albumschema::FieldCount; ++f)
+    for (int f = 0; f < albumschema::FIELD_COUNT; ++f)
         create += (f ? ", " : "") + column(f) + " TEXT COLLATE NOCASE";
     sql(db, create + ")");
     auto define = [&] {
@@ -174,14 +174,14 @@ Times runsqlite(const std::vector<Record>& albums) {
     define();
 
     std::string insert = "INSERT INTO album VALUES (";
-    for (int f = 0; f < albumschema::FieldCount; ++f)
+    for (int f = 0; f < albumschema::FIELD_COUNT; ++f)
         insert += f ? ",?" : "?";
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr);
-    Clock::time_point start = Clock::now();
+    Clock::TimePoint start = Clock::now();
     sql(db, "BEGIN");
     for (const Record& r : albums) {
-        for (int f = 0; f < albumschema::FieldCount; ++f)
+        for (int f = 0; f < albumschema::FIELD_COUNT; ++f)
             sqlite3_bind_text(st, f + 1, r[static_cast<size_t>(f)].c_str(), -1, SQLITE_STATIC);
         if (sqlite3_step(st) != SQLITE_DONE) std::exit(1);
         sqlite3_reset(st);
@@ -198,7 +198,7 @@ Times runsqlite(const std::vector<Record>& albums) {
             ("SELECT * FROM album INDEXED BY \"" + name + "\" ORDER BY " + orderby(keys)).c_str(),
             -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int f = 0; f < albumschema::FieldCount; ++f)
+            for (int f = 0; f < albumschema::FIELD_COUNT; ++f)
                 bytes += sqlite3_column_bytes(st, f);
             ++seen;
         }
@@ -216,7 +216,7 @@ Times runsqlite(const std::vector<Record>& albums) {
         sqlite3_bind_text(st, 1, r[1].c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, r[0].c_str(), -1, SQLITE_STATIC);
         if (sqlite3_step(st) == SQLITE_ROW)
-            for (int f = 0; f < albumschema::FieldCount; ++f)
+            for (int f = 0; f < albumschema::FIELD_COUNT; ++f)
                 bytes += sqlite3_column_bytes(st, f);
         sqlite3_reset(st);
     }

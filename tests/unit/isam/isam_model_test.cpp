@@ -53,11 +53,11 @@ class IsamModel : public isamtest::IsamTest {
         return out;
     }
 
-    static int idof(const Record& r) { return std::stoi(r[albumschema::Comments].substr(1)); }
+    static int idof(const Record& r) { return std::stoi(r[albumschema::FLD_COMMENTS].substr(1)); }
 
     Record makerecord(int id, int songs, int pad) {
         Record r = albumschema::randomalbum(rng, songs);
-        r[albumschema::Comments] =
+        r[albumschema::FLD_COMMENTS] =
             "#" + std::to_string(id) + " " + std::string(static_cast<size_t>(pad), 'p');
         return r;
     }
@@ -69,9 +69,9 @@ class IsamModel : public isamtest::IsamTest {
         int r = backwards ? isamlast(db, ix) : isamfirst(db, ix);
         Record prev;
         while (r == ISAM_OK) {
-            Record rec = readrecord(db, ix, albumschema::FieldCount);
-            EXPECT_EQ(rec.size(), static_cast<size_t>(albumschema::FieldCount));
-            if (rec.size() != static_cast<size_t>(albumschema::FieldCount)) break;
+            Record rec = readrecord(db, ix, albumschema::FIELD_COUNT);
+            EXPECT_EQ(rec.size(), static_cast<size_t>(albumschema::FIELD_COUNT));
+            if (rec.size() != static_cast<size_t>(albumschema::FIELD_COUNT)) break;
             if (!prev.empty()) {
                 std::vector<std::string> a, b;
                 for (int f : keyfields)
@@ -104,7 +104,7 @@ class IsamModel : public isamtest::IsamTest {
         IsamIndex* phys = isamindex(db, "Physical Index");
         std::map<int, Record> seen;
         for (int r = isamfirst(db, phys); r == ISAM_OK; r = isamnext(db, phys)) {
-            Record rec = readrecord(db, phys, albumschema::FieldCount);
+            Record rec = readrecord(db, phys, albumschema::FIELD_COUNT);
             seen[idof(rec)] = rec;
         }
         ASSERT_EQ(seen, model) << "seed " << seed;
@@ -124,7 +124,7 @@ class IsamModel : public isamtest::IsamTest {
         if (pick(0, 3) == 0) {
             IsamIndex* phys = isamindex(db, "Physical Index");
             for (int r = isamfirst(db, phys); r == ISAM_OK; r = isamnext(db, phys))
-                if (idof(readrecord(db, phys, albumschema::FieldCount)) == id) return phys;
+                if (idof(readrecord(db, phys, albumschema::FIELD_COUNT)) == id) return phys;
             ADD_FAILURE() << "record " << id << " not in the data file, seed " << seed;
             return nullptr;
         }
@@ -147,7 +147,7 @@ class IsamModel : public isamtest::IsamTest {
             ASSERT_EQ(isamadd(db, ix, Fields(r)), ISAM_OK)
                 << isamerrstr(isamerror) << ", seed " << seed;
             if (ix) {
-                EXPECT_EQ(idof(readrecord(db, ix, albumschema::FieldCount)), id);
+                EXPECT_EQ(idof(readrecord(db, ix, albumschema::FIELD_COUNT)), id);
             }
             model[id] = r;
             return;
@@ -166,7 +166,7 @@ class IsamModel : public isamtest::IsamTest {
                                        : songs + pick(1, 10);
             Record r = kind == 1 ? it->second : makerecord(id, newsongs, pick(0, 40));
             if (kind == 1)
-                r[albumschema::Artist] = folded(r[albumschema::Artist]); // same length, new key
+                r[albumschema::FLD_ARTIST] = folded(r[albumschema::FLD_ARTIST]); // same length, new key
             IsamIndex* ix = locate(id);
             ASSERT_NE(ix, nullptr);
             ASSERT_EQ(isamrewrite(db, ix, Fields(r)), ISAM_OK)
