@@ -33,16 +33,15 @@ void drawchart() {
     }
 }
 
-// Made the first time, then shown again on top, with the item's name as its title.
+// Made the first time, then shown again on top (made again should it be gone), with the
+// item's name as its title.
 void showchart(const char* name) {
-    if (!chart) {
+    if (!chart || twunhide(chart) != TW_OK) {
         chart = twopen(top, left, bottom, right, 0,
                        cfgpair(cfgown.windowBorderAttr, cfgown.windowTextAttr));
         if (!chart) cfgcheck(twerror);
         cfgshadow();
         drawchart();
-    } else {
-        cfgcheck(twunhide(chart));
     }
     // The title without the blanks that line the menu's items up.
     while (*name == ' ')

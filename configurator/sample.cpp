@@ -20,15 +20,13 @@ int windowhandle = 0;
 int helphandle = 0;
 bool windowshowing = false;
 
-// Opens the sample window the first time, shows it again later; either way on top.
+// Opens the sample window the first time, shows it again later; either way on top. A
+// window that is gone (all windows closed) is made again.
 void bringup(int& handle, const ConfigBlock& look) {
-    if (!handle) {
-        handle = twopen(top, left, bottom, right, 0,
-                        cfgpair(look.windowBorderAttr, look.windowTextAttr));
-        if (!handle) cfgcheck(twerror);
-    } else if (twactivate(handle) == TW_NOTFOUND) {
-        cfgcheck(twunhide(handle));
-    }
+    if (handle && (twactivate(handle) == TW_OK || twunhide(handle) == TW_OK)) return;
+    handle =
+        twopen(top, left, bottom, right, 0, cfgpair(look.windowBorderAttr, look.windowTextAttr));
+    if (!handle) cfgcheck(twerror);
 }
 
 void drawwindowsample(const ConfigBlock& k) {
