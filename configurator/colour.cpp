@@ -12,7 +12,9 @@
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 bool cfgfillmode = false;
 
@@ -32,46 +34,46 @@ void clockidle() {
     twputcharat(7, 67 + static_cast<int>(std::strlen(now)), look.menuWindowAttr, ' ');
 }
 
-// The fill characters offered: the blank, then every code but those that a PC's console
-// output would act on (bell, backspace, tab, line feed, carriage return, end of file,
-// escape), the blank again and the double quote.
+// Every code from 1 to 254 is offered but those a PC's console output acts on (bell,
+// backspace, tab, line feed, carriage return, end of file, escape), the blank (which comes
+// first) and the double quote.
+constexpr unsigned char notoffered[] = {7, 8, 9, 10, 13, 26, 27, 32, 34};
+constexpr int fillcount = 1 + 254 - static_cast<int>(std::size(notoffered));
+
 struct FillList {
-    char chars[246][2] = {};
-    const char* items[247] = {};
+    char chars[fillcount][2] = {};
+    const char* items[fillcount + 1] = {}; // ends with NULL
     FillList() {
         int n = 0;
-        chars[n][0] = ' ';
-        for (int code = 1; code <= 254; ++code) {
-            switch (code) {
-            case 7:
-            case 8:
-            case 9:
-            case 10:
-            case 13:
-            case 26:
-            case 27:
-            case 32:
-            case 34:
-                continue;
-            default:
-                chars[++n][0] = static_cast<char>(code);
-            }
-        }
-        for (int i = 0; i < 246; ++i)
+        chars[n++][0] = ' ';
+        for (int code = 1; code <= 254; ++code)
+            if (std::find(std::begin(notoffered), std::end(notoffered), code) ==
+                std::end(notoffered))
+                chars[n++][0] = static_cast<char>(code);
+        for (int i = 0; i < fillcount; ++i)
             items[i] = chars[i];
     }
 };
 
-void choosefill() {
+} // namespace
+
+const char* const* cfgfillentries() {
     static const FillList list;
+    return list.items;
+}
+
+namespace {
+
+void choosefill() {
+    const char* const* items = cfgfillentries();
     cfgfillmode = true;
     int chosen = twpicklist(2, 4, 15, 75, 0, cfgown.menuBorderAttr, cfgown.menuTextAttr,
-                            cfgown.menuSelectionBarAttr, list.items, 0, cfgmenuopen);
+                            cfgown.menuSelectionBarAttr, items, 0, cfgmenuopen);
     cfgfillmode = false;
     if (chosen < 0) {
         cfgcheck(twerror);
     } else {
-        currentvalue = static_cast<unsigned char>(list.items[chosen][0]);
+        currentvalue = static_cast<unsigned char>(items[chosen][0]);
         cfgblock.fillChar = static_cast<uint8_t>(currentvalue);
     }
     cfgsampleshow(cfgfillitem, cfgblock);

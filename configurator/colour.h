@@ -25,6 +25,9 @@ const CfgColourItem& cfgcolouritem(int c);
 // "Fill Character" on the list's frame.
 extern bool cfgfillmode;
 
+// The one-character entries of the fill-character list, blank first, ending with NULL.
+const char* const* cfgfillentries();
+
 // The command of colour item c: chart (or fill-character list) with the sample, and the
 // choice stored in the working block. A number outside 0-18 ends the program (exit 12).
 void cfgcolor(int c);

@@ -2,6 +2,8 @@
 // rewrite their items' texts at once, and the prompts for the two default names.
 #pragma once
 
+#include "config/configblock.h"
+
 #include <cstdint>
 
 // Database menu: the Mixed Case toggle (TAG_MIXEDCASE) or the default database prompt.
@@ -19,5 +21,7 @@ void cfgreset();
 uint8_t cfgvideotoggle(uint8_t flags, int tag);
 // The toolkit's output method for every set video flag, in the order given (VIDEO_ bits).
 void cfgapplyvideo(uint8_t flags, const uint8_t (&order)[5]);
-constexpr uint8_t cfgvideoorder[5] = {0x01, 0x10, 0x02, 0x04,
-                                      0x08}; // Direct, Snow, BIOS, Color, Mono
+// The order start-up and the Video menu apply the options in: BIOS writing wins over snow
+// elimination, monochrome over colour.
+constexpr uint8_t cfgvideoorder[5] = {VIDEO_DIRECT, VIDEO_SNOW, VIDEO_BIOS, VIDEO_COLOR,
+                                      VIDEO_MONO};

@@ -10,10 +10,6 @@ namespace {
 int pointerrow = 0;
 int pointercol = 0;
 
-} // namespace
-
-namespace {
-
 ConfigBlock markeronly() {
     ConfigBlock b{};
     const unsigned char marker[6] = {0xAE, 0x63, 0x66, 0x67, 0xAF, 0x00};

@@ -84,10 +84,11 @@ bool filereplaceable(const char* path) {
         errno = EINVAL;
         return false;
     }
-    if (::access(path, W_OK) != 0 && errno != ETXTBSY) return false;
+    // Asked with the effective ids, which are the ones the copy and the rename act with.
+    if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 && errno != ETXTBSY) return false;
     std::string real;
     if (!realname(path, &real)) return false;
-    return ::access(directoryof(real).c_str(), W_OK | X_OK) == 0;
+    return ::faccessat(AT_FDCWD, directoryof(real).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 int filereplacepatched(const char* path, int from, int64_t offset, const void* data, size_t n) {

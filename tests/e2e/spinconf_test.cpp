@@ -92,14 +92,27 @@ std::string placespinfile(const e2e::Session& s) {
 void startconf(e2e::Session& s, const std::vector<std::string>& args = {},
                std::vector<std::string> env = {}) {
     ASSERT_TRUE(s.start(spinconf, args, withuserscreen(std::move(env))));
-    ASSERT_TRUE(s.waitfortext("Opaltune Configuration v1.1")) << s.text() << s.errors();
+    // The notice on the bottom row comes last: the screen is complete.
+    ASSERT_TRUE(s.waitfortext("Free to use, copy, change")) << s.text() << s.errors();
     ASSERT_TRUE(s.waitfortext("Database")) << s.text();
 }
 
-// Sends keys and waits until the screen shows text.
-void key(e2e::Session& s, const std::string& keys, const std::string& until) {
+// Sends keys and waits until the screen shows every one of the texts (a screen arrives in
+// pieces, so everything a test looks at is waited for).
+void key(e2e::Session& s, const std::string& keys, std::initializer_list<std::string> texts) {
     s.send(keys);
-    ASSERT_TRUE(s.waitfortext(until)) << "after keys for \"" << until << "\"\n" << s.text();
+    for (const std::string& t : texts)
+        ASSERT_TRUE(s.waitfortext(t)) << "after keys for \"" << t << "\"\n" << s.text();
+}
+
+// Waits until the cell shows attr (and ch, unless 0).
+void waitcell(e2e::Session& s, int row, int col, uint8_t attr, char32_t ch = 0) {
+    ASSERT_TRUE(s.waitfor([&] {
+        return s.cell(row, col).attr == attr && (ch == 0 || s.cell(row, col).ch == ch);
+    })) << "cell "
+        << row << "," << col << " is " << int(s.cell(row, col).attr) << ", not " << int(attr)
+        << "\n"
+        << s.text();
 }
 
 // Sends keys and waits until the screen no longer shows text.
@@ -114,14 +127,22 @@ void esc(e2e::Session& s, const std::string& until) {
     ASSERT_TRUE(s.waitfortext(until)) << s.text();
 }
 
-// Sends a key and waits until the cell shows attr (the colour chart takes one key at a
-// time: keys typed ahead of its drawing are dropped).
-void keyattr(e2e::Session& s, const std::string& keys, int row, int col, uint8_t attr) {
-    s.send(keys);
-    ASSERT_TRUE(s.waitfor([&] { return s.cell(row, col).attr == attr; }))
-        << "cell " << row << "," << col << " is " << int(s.cell(row, col).attr) << ", not "
-        << int(attr) << "\n"
+// The colour chart shows colour: the sample's cell at row, col in it, and the box around
+// the colour's cell of the chart, which is drawn once keys typed ahead have been dropped
+// and the chart waits for the next one.
+void chartshows(e2e::Session& s, int colour, int row, int col) {
+    const int boxrow = 3 + (colour & 15), boxcol = 6 + 3 * ((colour >> 4) & 7);
+    ASSERT_TRUE(s.waitfor([&] {
+        return s.cell(row, col).attr == colour && s.cell(boxrow, boxcol).ch == U'┌' &&
+               s.cell(boxrow + 2, boxcol + 4).ch == U'┘';
+    })) << "colour "
+        << colour << ": the sample cell is " << int(s.cell(row, col).attr) << "\n"
         << s.text();
+}
+
+void chartkey(e2e::Session& s, const std::string& keys, int colour, int row, int col) {
+    s.send(keys);
+    chartshows(s, colour, row, col);
 }
 
 // Quit / Yes, then Save or No Save; the exit code.
@@ -156,11 +177,17 @@ class Spinconf : public ::testing::Test {
     void start(const std::vector<std::string>& args = {}, std::vector<std::string> env = {}) {
         startconf(s, args, std::move(env));
     }
-    void key(const std::string& keys, const std::string& until) { ::key(s, keys, until); }
+    void key(const std::string& keys, std::initializer_list<std::string> texts) {
+        ::key(s, keys, texts);
+    }
+    void waitcell(int row, int col, uint8_t attr, char32_t ch = 0) {
+        ::waitcell(s, row, col, attr, ch);
+    }
     void keygone(const std::string& keys, const std::string& gone) { ::keygone(s, keys, gone); }
     void esc(const std::string& until) { ::esc(s, until); }
-    void keyattr(const std::string& keys, int row, int col, uint8_t attr) {
-        ::keyattr(s, keys, row, col, attr);
+    void chartshows(int colour, int row, int col) { ::chartshows(s, colour, row, col); }
+    void chartkey(const std::string& keys, int colour, int row, int col) {
+        ::chartkey(s, keys, colour, row, col);
     }
     int quit(bool save) { return ::quit(s, save); }
     void expectonlyblockchanged() { ::expectonlyblockchanged(exe, original); }
@@ -283,18 +310,15 @@ TEST(SpinconfBadFile, EachEndsWithItsCodeAndMessageTheFileUnchanged) {
 
 TEST_F(Spinconf, VideoTogglesTurnEachOtherOff) {
     start();
-    key("v", "Direct Screen Writing      : On  ");
-    EXPECT_TRUE(s.contains("BIOS Screen Writing        : Off "));
-    key("b", "BIOS Screen Writing        : On  ");
-    EXPECT_TRUE(s.contains("Direct Screen Writing      : Off "));
-    EXPECT_TRUE(s.contains("CGA Snow Elimination       : Off "));
-    key("s", "CGA Snow Elimination       : On  ");
-    EXPECT_TRUE(s.contains("Direct Screen Writing      : On  "));
-    EXPECT_TRUE(s.contains("BIOS Screen Writing        : Off "));
-    key("b", "CGA Snow Elimination       : Off ");
-    key("c", "Color Text Attributes      : Off ");
-    EXPECT_TRUE(s.contains("Monochrome Text Attributes : On  "));
-    esc("Database");
+    key("v", {"Direct Screen Writing      : On  ", "BIOS Screen Writing        : Off ",
+              "CGA Snow Elimination       : Off "});
+    key("b", {"BIOS Screen Writing        : On  ", "Direct Screen Writing      : Off "});
+    key("s", {"CGA Snow Elimination       : On  ", "Direct Screen Writing      : On  ",
+              "BIOS Screen Writing        : Off "});
+    key("b", {"CGA Snow Elimination       : Off ", "BIOS Screen Writing        : On  ",
+              "Direct Screen Writing      : Off "});
+    key("c", {"Color Text Attributes      : Off ", "Monochrome Text Attributes : On  "});
+    s.sendesc();
     EXPECT_EQ(quit(true), 0);
     EXPECT_EQ(blockof(exe).videoFlags, VIDEO_BIOS | VIDEO_MONO);
     expectonlyblockchanged();
@@ -318,29 +342,31 @@ TEST_F(Spinconf, BlackAndWhiteWithBiosWritingIsSaved) {
 
 TEST_F(Spinconf, ColourChartWrapsRoundAndEscAndLettersRestore) {
     start();
-    key("c", "Fill Character");
-    key("w", "Shadow");
-    key("t", "[ Sample Window ]");
-    // The window-text patch of the sample follows the chart: light cyan on blue, up to
-    // black, then round to white.
+    key("c", {"Fill Character"});
+    key("w", {"Shadow"});
+    key("t", {"[ Sample Window ]"});
+    // The window-text patch of the sample (row 11, column 57) follows the chart: light cyan
+    // on blue, up to black, then round to white.
+    chartshows(0x1B, 11, 57);
     for (int fg = 10; fg >= 0; --fg)
-        keyattr(up, 11, 57, static_cast<uint8_t>(0x10 + fg));
-    keyattr(up, 11, 57, 0x1F);
+        chartkey(up, 0x10 + fg, 11, 57);
+    chartkey(up, 0x1F, 11, 57);
     for (int bg = 2; bg <= 7; ++bg)
-        keyattr(right, 11, 57, static_cast<uint8_t>(bg * 16 + 15));
-    keyattr(right, 11, 57, 0x0F);
-    esc("Shadow");
-    EXPECT_FALSE(s.contains("[ Sample Window ]"));
+        chartkey(right, bg * 16 + 15, 11, 57);
+    chartkey(right, 0x0F, 11, 57);
+    s.sendesc();
+    ASSERT_TRUE(s.waitfor([&] { return !s.contains("[ Sample Window ]"); })) << s.text();
+    waitcell(10, 10, 0x0F, U'B'); // back in the Windows menu
 
-    key("b", "[ Sample Window ]");
-    keyattr(down, 6, 40, 0x10);
-    keyattr("x", 6, 40, 0x1F); // a letter: back to the colour it had, the chart stays
-    EXPECT_TRUE(s.contains("Border"));
-    keyattr(left, 6, 40, 0x0F);
+    key("b", {"[ Sample Window ]"});
+    chartshows(0x1F, 6, 40); // the window border
+    chartkey(down, 0x10, 6, 40);
+    chartkey("x", 0x1F, 6, 40); // a letter: back to the colour it had, the chart stays
+    chartkey(left, 0x0F, 6, 40);
     s.send(enter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("[ Sample Window ]"); })) << s.text();
-    esc("Input Fields");
-    esc("Database");
+    s.sendesc();
+    s.sendesc();
     EXPECT_EQ(quit(true), 0);
     ConfigBlock b = blockof(exe);
     EXPECT_EQ(b.windowTextAttr, 0x1B);
@@ -349,14 +375,13 @@ TEST_F(Spinconf, ColourChartWrapsRoundAndEscAndLettersRestore) {
 
 TEST_F(Spinconf, QuitAndResetOpenOnNo) {
     start();
-    key("r", "Yes - Restore Factory Settings");
-    EXPECT_EQ(s.cell(10, 7).attr, 0x4F); // the bar on No
-    EXPECT_EQ(s.cell(9, 7).attr, 0x0E);
-    s.send(enter);
-    ASSERT_TRUE(s.waitfor([&] { return !s.contains("Restore Factory"); })) << s.text();
-    key("q", "Yes ");
-    EXPECT_EQ(s.cell(12, 7).attr, 0x4F);
-    EXPECT_EQ(s.cell(12, 8).ch, U'N');
+    key("r", {"Yes - Restore Factory Settings", "No  - Continue w/User Settings"});
+    waitcell(10, 7, 0x4F); // the bar on No
+    waitcell(9, 7, 0x0E);
+    keygone(enter, "Restore Factory");
+    key("q", {"Yes ", "No  "});
+    waitcell(12, 7, 0x4F, U' ');
+    waitcell(12, 8, 0x4F, U'N');
     s.send(enter);
     ASSERT_TRUE(s.waitfor([&] { return s.cell(11, 8).ch != U'Y'; })) << s.text();
     EXPECT_TRUE(s.running());
@@ -386,11 +411,11 @@ TEST(SpinconfReset, NoSaveLeavesTheFileAndSaveWritesTheFactoryBlock) {
         const Bytes before = readfile(exe);
         startconf(s);
         EXPECT_EQ(s.cell(20, 60).ch, U'█'); // its own screen in the settings as loaded
-        key(s, "v", "BIOS Screen Writing        : On  ");
+        key(s, "v", {"BIOS Screen Writing        : On  "});
         esc(s, "Quit");
-        key(s, "r", "Restore Factory");
+        key(s, "r", {"Restore Factory"});
         keygone(s, "y", "Restore Factory");
-        key(s, "v", "BIOS Screen Writing        : Off ");
+        key(s, "v", {"BIOS Screen Writing        : Off "});
         EXPECT_TRUE(s.contains("Direct Screen Writing      : On  "));
         EXPECT_EQ(s.cell(20, 60).ch, U'█'); // and it stays so
         esc(s, "Quit");
@@ -406,22 +431,22 @@ TEST(SpinconfReset, NoSaveLeavesTheFileAndSaveWritesTheFactoryBlock) {
 
 TEST_F(Spinconf, MixedCaseToggleChangesTheEditorsAtOnce) {
     start();
-    key("d", "Mixed Case Data Entry : On  ");
-    key("m", "Mixed Case Data Entry : Off ");
+    key("d", {"Mixed Case Data Entry : On  "});
+    key("m", {"Mixed Case Data Entry : Off "});
     esc("Quit");
-    key("m", "Category");
-    key("c", "Country & Western");
+    key("m", {"Category"});
+    key("c", {"Country & Western"});
     s.send(tab + ctrlu);
-    key("blues rock", "blues rock");
+    key("blues rock", {"blues rock"});
     s.send(ctrlenter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Country & Western"); })) << s.text();
-    key("d", "Mixed Case Data Entry : Off ");
-    key("m", "Mixed Case Data Entry : On  ");
+    key("d", {"Mixed Case Data Entry : Off "});
+    key("m", {"Mixed Case Data Entry : On  "});
     esc("Quit");
-    key("m", "Category");
-    key("c", "Country & Western");
+    key("m", {"Category"});
+    key("c", {"Country & Western"});
     s.send(tab + tab + ctrlu);
-    key("new wave", "New Wave");
+    key("new wave", {"New Wave"});
     s.send(ctrlenter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Country & Western"); })) << s.text();
     EXPECT_EQ(quit(true), 0);
@@ -443,48 +468,50 @@ void startspinfile(e2e::Session& s, const std::string& program) {
 TEST_F(Spinconf, SavedSettingsShowInSpinfile) {
     start();
     // Window text yellow on green, and the fill character 'A'.
-    key("c", "Fill Character");
-    key("w", "Shadow");
-    key("t", "[ Sample Window ]");
-    keyattr(right, 11, 57, 0x2B);
-    keyattr(down, 11, 57, 0x2C);
-    keyattr(down, 11, 57, 0x2D);
-    keyattr(down, 11, 57, 0x2E);
-    s.send(enter);
-    ASSERT_TRUE(s.waitfor([&] { return !s.contains("[ Sample Window ]"); })) << s.text();
-    esc("Fill Character");
-    key("f", "Fill Character");
-    key("A", "Fill Character");
-    s.send(enter);
-    ASSERT_TRUE(s.waitfor([&] { return s.cell(13, 60).ch == U'A'; })) << s.text();
-    s.send(" ");
-    ASSERT_TRUE(s.waitfor([&] { return !s.contains("[ Sample Window ]"); })) << s.text();
-    esc("Database");
+    key("c", {"Fill Character"});
+    key("w", {"Shadow"});
+    key("t", {"[ Sample Window ]"});
+    chartshows(0x1B, 11, 57);
+    chartkey(right, 0x2B, 11, 57);
+    chartkey(down, 0x2C, 11, 57);
+    chartkey(down, 0x2D, 11, 57);
+    chartkey(down, 0x2E, 11, 57);
+    keygone(enter, "[ Sample Window ]");
+    s.sendesc();
+    s.send("f");
+    ASSERT_TRUE(s.waitfor([&] { return s.cells(2, 32, 14) == "Fill Character"; })) << s.text();
+    s.send("A" + enter);
+    // The sample with the new fill character, and its clock once it waits for a key.
+    ASSERT_TRUE(s.waitfor([&] {
+        return s.cell(13, 60).ch == U'A' && s.cell(7, 67).ch >= U'0' && s.cell(7, 67).ch <= U'9';
+    })) << s.text();
+    keygone(" ", "[ Sample Window ]");
+    s.sendesc();
     // Categories, formats, printer and default names.
-    key("m", "Category");
-    key("c", "Country & Western");
+    key("m", {"Category"});
+    key("c", {"Country & Western"});
     s.send(ctrlu);
-    key("funk", "Funk");
+    key("funk", {"Funk"});
     s.send(ctrlenter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Country & Western"); })) << s.text();
-    key("m", "Format");
-    key("f", "Cassette");
+    key("m", {"Format"});
+    key("f", {"Cassette"});
     s.send(ctrlu);
-    key("vinyl", "Vinyl");
+    key("vinyl", {"Vinyl"});
     s.send(ctrlenter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Cassette"); })) << s.text();
-    key("p", "Port         : LPT1");
-    key("p", "Port         : LPT2");
-    key("n", "Enter Default File Save Name:");
+    key("p", {"Port         : LPT1"});
+    key("p", {"Port         : LPT2"});
+    key("n", {"Enter Default File Save Name:"});
     s.send(ctrlu);
-    key("rock.txt", "ROCK.TXT");
+    key("rock.txt", {"ROCK.TXT"});
     s.send(enter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Enter Default"); })) << s.text();
     esc("Quit");
-    key("d", "Mixed Case");
-    key("n", "Enter Default Database:");
+    key("d", {"Mixed Case"});
+    key("n", {"Enter Default Database:"});
     s.send(ctrlu);
-    key(" jazz ", "JAZZ");
+    key(" jazz ", {"JAZZ"});
     s.send(enter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Enter Default"); })) << s.text();
     esc("Quit");
@@ -523,8 +550,8 @@ TEST_F(Spinconf, SavedSettingsShowInSpinfile) {
 
 TEST_F(Spinconf, BlankCategoryIsNotOfferedBySpinfile) {
     start();
-    key("m", "Category");
-    key("c", "Country & Western");
+    key("m", {"Category"});
+    key("c", {"Country & Western"});
     s.send(ctrlu);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Rock"); })) << s.text();
     s.send(ctrlenter);
@@ -548,8 +575,8 @@ TEST_F(Spinconf, SaveWhileSpinfileRunsLeavesItRunning) {
     const std::vector<e2e::ScreenCell> before = e2e::snapshot(running);
 
     start();
-    key("p", "Port         : LPT1");
-    key("p", "Port         : LPT2");
+    key("p", {"Port         : LPT1"});
+    key("p", {"Port         : LPT2"});
     esc("Quit");
     EXPECT_EQ(quit(true), 0);
     EXPECT_EQ(s.errors(), reading);
@@ -566,19 +593,14 @@ TEST_F(Spinconf, SaveWhileSpinfileRunsLeavesItRunning) {
 
 TEST_F(Spinconf, HelpOnF1) {
     start();
-    key(f1, "ESC=Quit");
-    EXPECT_TRUE(s.contains("Introduction"));
-    EXPECT_TRUE(s.contains("spinfile in the current directory"));
+    key(f1, {"ESC=Quit", "Introduction", "spinfile in the current directory", "PgUp"});
     EXPECT_EQ(s.cells(0, 68, 8), "ESC=Quit");
-    EXPECT_TRUE(s.contains("PgUp"));
-    key(end, "without saving");
-    key(home, "Introduction");
-    key("q", " F1=Help");
+    key(end, {"without saving"});
+    key(home, {"Introduction"});
+    key("q", {" F1=Help", "Free to use, copy, change"});
     EXPECT_EQ(s.cells(0, 68, 8), " F1=Help");
-    EXPECT_TRUE(s.contains("Free to use, copy, change"));
-    // The key was swallowed: the menu is where it was.
-    EXPECT_EQ(s.cell(3, 6).attr, 0x4F);
-    EXPECT_EQ(s.cell(3, 6).ch, U'D');
+    // The key was swallowed: the menu is as it was, the bar on Database.
+    waitcell(3, 6, 0x4F, U'D');
     s.sendesc();
     EXPECT_EQ(s.waitexit(), 1);
 }
@@ -601,8 +623,8 @@ TEST_F(Spinconf, ShellOnAltJ) {
 
 TEST_F(Spinconf, BreakDoesNothingAndTerminateQuitsWithoutSaving) {
     start();
-    key("p", "Port         : LPT1");
-    key("p", "Port         : LPT2");
+    key("p", {"Port         : LPT1"});
+    key("p", {"Port         : LPT2"});
     s.send(ctrlc);
     s.settle();
     EXPECT_TRUE(s.running());

@@ -224,9 +224,13 @@ TEST_F(Locate, SaveFailingPartWayLeavesTheFileAsItWas) {
     }
 }
 
-TEST_F(Locate, SaveKeepsModeBitsAndFollowsALink) {
+TEST_F(Locate, SaveKeepsOwnerModeBitsAndFollowsALink) {
     writeexe(exelen, {windowstart + 5});
     chmod(path.c_str(), 0751);
+    const bool root = geteuid() == 0; // only root may give the file to another user
+    if (root) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
     std::string link = dir + "/current";
     ASSERT_EQ(symlink("spinfile", link.c_str()), 0);
     ConfigBlock block{};
@@ -239,6 +243,10 @@ TEST_F(Locate, SaveKeepsModeBitsAndFollowsALink) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0751u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
     EXPECT_EQ(readfile()[windowstart + 5 + 46], 1);
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"current", "spinfile"}));
     unlink(link.c_str());

@@ -4,6 +4,8 @@
 #include "fixture.h"
 
 #include <cctype>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -149,6 +151,23 @@ TEST_F(Colours, ClockOnTheSampleMenuBar) {
     then([&] { EXPECT_EQ(attr(7, 67), 0x7B); }, KC_ENTER);
     cfgcolor(13);
     EXPECT_EQ(cfgblock.clockAttr, 0x7B);
+}
+
+TEST(FillEntries, BlankFirstThenEveryCodeAConsoleWouldNotActOn) {
+    const char* const* e = cfgfillentries();
+    std::string offered;
+    for (; *e; ++e) {
+        ASSERT_EQ(std::strlen(*e), 1u);
+        offered += **e;
+    }
+    ASSERT_EQ(offered.size(), 246u);
+    EXPECT_EQ(offered[0], ' ');
+    EXPECT_EQ(offered[1], '\x01');
+    EXPECT_EQ(offered.back(), '\xFE');
+    for (char c : {'\x07', '\x08', '\x09', '\x0A', '\x0D', '\x1A', '\x1B', '"'})
+        EXPECT_EQ(offered.find(c), std::string::npos) << int(c);
+    EXPECT_EQ(offered.rfind(' '), 0u);
+    EXPECT_NE(offered.find('\xB0'), std::string::npos);
 }
 
 TEST_F(Colours, FillCharacterList) {
