@@ -369,8 +369,8 @@ TEST_F(Spinconf, ColourChartWrapsRoundAndEscAndLettersRestore) {
     s.sendesc();
     EXPECT_EQ(quit(true), 0);
     ConfigBlock b = blockof(exe);
-    EXPECT_EQ(b.windowTextAttr, 0x1B);
-    EXPECT_EQ(b.windowBorderAttr, 0x0F);
+    EXPECT_EQ(+b.windowTextAttr, 0x1B);
+    EXPECT_EQ(+b.windowBorderAttr, 0x0F);
 }
 
 TEST_F(Spinconf, QuitAndResetOpenOnNo) {
@@ -453,7 +453,7 @@ TEST_F(Spinconf, MixedCaseToggleChangesTheEditorsAtOnce) {
     ConfigBlock b = blockof(exe);
     EXPECT_STREQ(b.categories[1], "blues rock");
     EXPECT_STREQ(b.categories[2], "New Wave");
-    EXPECT_EQ(b.mixedCase, 1);
+    EXPECT_EQ(+b.mixedCase, 1);
 }
 
 // Starts a spinfile and sends the About box that greets the user away.
@@ -519,11 +519,11 @@ TEST_F(Spinconf, SavedSettingsShowInSpinfile) {
     expectonlyblockchanged();
 
     ConfigBlock b = blockof(exe);
-    EXPECT_EQ(b.windowTextAttr, 0x2E);
+    EXPECT_EQ(+b.windowTextAttr, 0x2E);
     EXPECT_EQ(b.fillChar, 'A');
     EXPECT_STREQ(b.categories[0], "Funk");
     EXPECT_STREQ(b.formats[0], "Vinyl");
-    EXPECT_EQ(b.printerPort, 1);
+    EXPECT_EQ(+b.printerPort, 1);
     EXPECT_STREQ(b.defaultFileName, "ROCK.TXT");
     EXPECT_STREQ(b.defaultDatabase, "JAZZ");
 
@@ -580,7 +580,7 @@ TEST_F(Spinconf, SaveWhileSpinfileRunsLeavesItRunning) {
     esc("Quit");
     EXPECT_EQ(quit(true), 0);
     EXPECT_EQ(s.errors(), reading);
-    EXPECT_EQ(blockof(exe).printerPort, 1);
+    EXPECT_EQ(+blockof(exe).printerPort, 1);
     expectonlyblockchanged();
 
     running.settle();

@@ -115,7 +115,7 @@ TEST_F(Colours, ChartWrapsRoundAndEnterKeepsTheColour) {
     then([&] { EXPECT_EQ(attr(11, 57), 0x7F); }, KC_DOWN);
     then([&] { EXPECT_EQ(attr(11, 57), 0x70); }, KC_ENTER);
     cfgcolor(0);
-    EXPECT_EQ(cfgblock.windowTextAttr, 0x70);
+    EXPECT_EQ(+cfgblock.windowTextAttr, 0x70);
     // The chart and the sample are put away.
     EXPECT_NE(text(2, 17, 4), "Text");
     EXPECT_NE(text(6, 49, 17), "[ Sample Window ]");
@@ -124,7 +124,7 @@ TEST_F(Colours, ChartWrapsRoundAndEnterKeepsTheColour) {
 TEST_F(Colours, EscRestoresAndOtherKeysJumpBack) {
     type({KC_DOWN, KC_RIGHT, KC_ESC});
     cfgcolor(1);
-    EXPECT_EQ(cfgblock.windowBorderAttr, 0x1F);
+    EXPECT_EQ(+cfgblock.windowBorderAttr, 0x1F);
 
     type({KC_DOWN, KC_DOWN});
     then([&] { EXPECT_EQ(attr(9, 44), 0x41); }, 'x');
@@ -136,7 +136,7 @@ TEST_F(Colours, EscRestoresAndOtherKeysJumpBack) {
         KC_UP);
     type({KC_ENTER});
     cfgcolor(9);
-    EXPECT_EQ(cfgblock.menuSelectionBarAttr, 0x4E);
+    EXPECT_EQ(+cfgblock.menuSelectionBarAttr, 0x4E);
 }
 
 TEST_F(Colours, ClockOnTheSampleMenuBar) {
@@ -150,7 +150,7 @@ TEST_F(Colours, ClockOnTheSampleMenuBar) {
         KC_LEFT);
     then([&] { EXPECT_EQ(attr(7, 67), 0x7B); }, KC_ENTER);
     cfgcolor(13);
-    EXPECT_EQ(cfgblock.clockAttr, 0x7B);
+    EXPECT_EQ(+cfgblock.clockAttr, 0x7B);
 }
 
 TEST(FillEntries, BlankFirstThenEveryCodeAConsoleWouldNotActOn) {

@@ -147,18 +147,18 @@ TEST_F(MenuTree, TogglesRewriteTheirItemsAndMarkThemForRedrawing) {
         twmenufind(i.tag)->redraw = false;
 
     cfgdatabase(TAG_MIXEDCASE);
-    EXPECT_EQ(cfgblock.mixedCase, 0);
+    EXPECT_EQ(+cfgblock.mixedCase, 0);
     EXPECT_STREQ(twmenufind(TAG_MIXEDCASE)->text, "Mixed Case Data Entry : Off ");
     EXPECT_TRUE(twmenufind(TAG_MIXEDCASE)->redraw);
     cfgdatabase(TAG_MIXEDCASE);
-    EXPECT_EQ(cfgblock.mixedCase, 1);
+    EXPECT_EQ(+cfgblock.mixedCase, 1);
     EXPECT_STREQ(twmenufind(TAG_MIXEDCASE)->text, "Mixed Case Data Entry : On  ");
 
     cfgprinter(TAG_PORT);
-    EXPECT_EQ(cfgblock.printerPort, 1);
+    EXPECT_EQ(+cfgblock.printerPort, 1);
     EXPECT_STREQ(twmenufind(TAG_PORT)->text, "Port         : LPT2");
     cfgprinter(TAG_GRAPHICS);
-    EXPECT_EQ(cfgblock.ibmGraphics, 0);
+    EXPECT_EQ(+cfgblock.ibmGraphics, 0);
     EXPECT_STREQ(twmenufind(TAG_GRAPHICS)->text, "IBM Graphics : Off ");
 
     // BIOS writing on: Direct and Snow show Off; the Color items are left alone.

@@ -63,8 +63,8 @@ TEST_F(Switches, LettersChangeTheBlockAndTheScreen) {
         EXPECT_EQ(cfgswitches(static_cast<int>(argv.size()), argv.data(), block), c.result)
             << c.args[0];
         EXPECT_EQ(block.videoFlags, c.flags) << c.args[0];
-        EXPECT_EQ(block.windowTextAttr, c.bw ? 0x01 : 0x1B) << c.args[0];
-        EXPECT_EQ(block.clockAttr, c.bw ? 0x09 : 0x0B) << c.args[0];
+        EXPECT_EQ(+block.windowTextAttr, c.bw ? 0x01 : 0x1B) << c.args[0];
+        EXPECT_EQ(+block.clockAttr, c.bw ? 0x09 : 0x0B) << c.args[0];
     }
     char* argv[] = {const_cast<char*>("spinconf"), const_cast<char*>("/m")};
     ConfigBlock block = cfgfactoryblock();
