@@ -87,8 +87,7 @@ extern const char* const catfieldnames[catfieldcount + 1];
 extern char* const catfields[catfieldcount + 1];
 extern std::array<int, catfieldcount + 1> catsizes;
 
-// Program-wide catalogue state.
-extern IsamDb* curdb;           // the open album database (kept by the shell)
+// Program-wide catalogue state. The open database, curdb, is the shell's (shell/app.h).
 extern IsamIndex* curindex;     // the index through which the current album was reached
 extern int16_t catindexcounter; // 1-13 while catdefineindexes runs, else 0
 extern int32_t catlastprogress; // the record count catprogress last showed
@@ -149,6 +148,5 @@ CatFormatClass catformatclass(const char* format);
 // Adds the current record to curdb through curindex and flushes the database. A failure is
 // shown with the database error report ("Error Adding Record to") and gives false.
 bool catadd();
-// The database error report catadd shows a failure with (kind 3); the shell installs it.
-extern void (*catdberror)(int kind);
+// The kind of database error report catadd shows a failure with.
 constexpr int catadderrorkind = 3;

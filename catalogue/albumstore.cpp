@@ -1,13 +1,13 @@
 // The current album and the database: reading it from under an index's cursor and adding
 // it as a new record.
 #include "catalogue/album.h"
+#include "shell/app.h"
+#include "shell/dberrors.h"
 
 #include <cstring>
 #include <vector>
 
-// curdb, the open database, belongs to the program shell (shell/appstate.cpp).
 IsamIndex* curindex = nullptr;
-void (*catdberror)(int kind) = nullptr;
 
 int catload(IsamDb* db, IsamIndex* index) {
     // The pointer table must hold one entry per field of the database being read, plus its
@@ -33,7 +33,7 @@ int catload(IsamDb* db, IsamIndex* index) {
 bool catadd() {
     // The flush is left out after a failed add so that the report shows the add's error.
     if (isamadd(curdb, curindex, catfields) == -1 || isamflush(curdb) == -1) {
-        if (catdberror) catdberror(catadderrorkind);
+        appdberror(catadderrorkind);
         return false;
     }
     return true;

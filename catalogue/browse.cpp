@@ -6,6 +6,7 @@
 #include "catalogue/view_internal.h"
 #include "shell/app.h"
 #include "shell/dberrors.h"
+#include "shell/menutags.h"
 #include "shell/prompts.h"
 #include "toolkit/toolkit.h"
 
@@ -23,13 +24,14 @@ struct BrowseOrder {
     const char* index;
 };
 constexpr BrowseOrder orders[] = {
-    {300, "Artist_Year"},          {301, "Title"},
-    {302, "Category_Artist_Year"}, {303, "Year_Artist"},
-    {304, "Label_Artist_Year"},    {305, "Format_Artist_Year"},
-    {306, "DateModified"},
+    {TAG_BROWSE_ARTIST, "Artist_Year"},
+    {TAG_BROWSE_TITLE, "Title"},
+    {TAG_BROWSE_CATEGORY, "Category_Artist_Year"},
+    {TAG_BROWSE_YEAR, "Year_Artist"},
+    {TAG_BROWSE_LABEL, "Label_Artist_Year"},
+    {TAG_BROWSE_FORMAT, "Format_Artist_Year"},
+    {TAG_BROWSE_DATE, "DateModified"},
 };
-
-constexpr int tagdate = 306;
 
 // The end of the index in a direction: -3 after the last entry, -2 before the first.
 int endstate(bool forward) {
@@ -42,6 +44,12 @@ int step(bool forward) {
 
 const char* endmessage(bool forward) {
     return forward ? "Last Record!" : "First Record!";
+}
+
+// Back onto the album shown after a step went past the end or the matching run; an Isam
+// error there is told like any other.
+void stepback(bool forward) {
+    if (step(!forward) == -1) appisamerror();
 }
 
 // Next and Prev: one step in the current mode; at the end the cursor goes back to the
@@ -58,11 +66,11 @@ void stepandshow(bool forward) {
         }
         if (r == endstate(forward)) {
             if (!(forward && viewquiet)) appmessage(endmessage(forward));
-            step(!forward);
+            stepback(forward);
             return;
         }
         if (locateexact && !catkeymatch(forward ? 2 : 1)) {
-            step(!forward);
+            stepback(forward);
             return;
         }
     }
@@ -157,7 +165,7 @@ void catbrowsetag(int tag) {
     for (const BrowseOrder& order : orders) {
         if (order.tag != tag) continue;
         browsing = 1;
-        if (tag == tagdate) viewdate = 1;
+        if (tag == TAG_BROWSE_DATE) viewdate = 1;
         IsamIndex* index = isamindex(curdb, order.index);
         if (!index) {
             appindexerror();
@@ -166,7 +174,7 @@ void catbrowsetag(int tag) {
             if (catstartbrowse()) catview();
         }
     }
-    // Locate / Record and Locate / Song (4000-4003) find their albums with the locate
+    // Find and Scan of Locate / Record and Locate / Song find their albums with the locate
     // commands, which hand over to the view when they have found one.
     locateexact = 0;
     locatescan = 0;
@@ -215,7 +223,8 @@ bool catscanstep(bool forward, bool report) {
         }
         if (r == endstate(forward)) {
             if (report) appmessage(endmessage(forward));
-            isamfindmark(curdb, curindex);
+            // Back to the entry shown; the scan failing to get there is an Isam error.
+            if (isamfindmark(curdb, curindex) == -1) appisamerror();
             return false;
         }
         const int k = isamkeyscan(curdb, curindex, catsearchvalues);

@@ -3,17 +3,15 @@
 #include "catalogue/entry.h"
 #include "catalogue/album.h"
 #include "catalogue/entry_internal.h"
-#include "engine/cbt/cbt.h"
 #include "engine/isam/isam.h"
 #include "shell/app.h"
+#include "shell/dberrors.h"
 #include "shell/prompts.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 
 constexpr int entryhelp = 4;
-constexpr int isammissingindex = 12;
-constexpr int isamcbtlevel = 9;
 
 // New albums are reached through the artist order, so the view that follows finds them.
 bool findaddindex() {
@@ -22,10 +20,7 @@ bool findaddindex() {
         curindex = index;
         return true;
     }
-    if (isamerror == isammissingindex)
-        appmessage("Corrupt or Missing Index. Use \"Rebuild\"");
-    else
-        apperror(isamerror == isamcbtlevel ? cberrorstr(cberror) : isamerrstr(isamerror));
+    appindexerror();
     return false;
 }
 

@@ -17,9 +17,6 @@ int catformpage = 1;
 
 namespace {
 
-constexpr int KC_ALT_Q = 0x1000;
-constexpr int KC_F10 = 0x4400;
-
 const char textpicture27[] = "***************************";
 const char textpicture25[] = "*************************";
 const char songpicture[] = "****************************";

@@ -4,6 +4,7 @@
 #include "catalogue/entry.h"
 #include "catalogue/entry_internal.h"
 #include "shell/app.h"
+#include "toolkit/linechars.h"
 #include "toolkit/toolkit.h"
 
 #include <cctype>
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int boxdoublehorizontal = 3;
 constexpr int boxnone = 5;
-constexpr int horizontalline = 196;
-constexpr int doubleline = 205;
 constexpr int headingwidth = 72;
 // The bottom border is redrawn up to here after the name, so a longer name from an
 // earlier use leaves nothing behind.
@@ -39,9 +38,9 @@ void label(int row, int col, const char* text) {
 
 // The rule under the heading and the colons between minutes and seconds, from row on.
 void songlabels(int row) {
-    std::string rule(34, static_cast<char>(horizontalline));
+    std::string rule(34, static_cast<char>(LINE_H));
     rule += "    ";
-    rule += std::string(34, static_cast<char>(horizontalline));
+    rule += std::string(34, static_cast<char>(LINE_H));
     label(row, 3, rule.c_str());
     for (int i = 0; i < catsongsperside; ++i) {
         label(row + 1 + i, 34, ":");
@@ -153,7 +152,7 @@ void catentryborders() {
     } else {
         check(twbordertext("[ Alt-Q to Quit ]", 0, 2, title));
         // The quit text is one shorter than the abort text an edit may have left.
-        check(twborderchar(0, 19, appconfig.windowBorderAttr, doubleline));
+        check(twborderchar(0, 19, appconfig.windowBorderAttr, DLINE_H));
     }
     char base[sizeof appconfig.defaultDatabase];
     catbasename(appconfig.defaultDatabase, base, static_cast<int>(sizeof base));
@@ -165,7 +164,7 @@ void catentryborders() {
     if (line.size() > roomforname) line.resize(roomforname);
     check(twbordertext(line.c_str(), 1, 2, title));
     for (int col = 2 + static_cast<int>(line.size()); col <= namelinetidyend; ++col)
-        check(twborderchar(1, col, appconfig.windowBorderAttr, doubleline));
+        check(twborderchar(1, col, appconfig.windowBorderAttr, DLINE_H));
 }
 
 void catentryhide() {

@@ -14,6 +14,15 @@ enum {
     TAG_VIEW_PRINT = 28,
     TAG_VIEW_FIND = 29,
     TAG_VIEW_QUIT = 30,
+    // Print: Current or Matching, each with Printer, File and Rolodex under it.
+    TAG_VIEW_CURRENT = 2800,
+    TAG_VIEW_MATCHING = 2801,
+    TAG_VIEW_CURRENT_PRINTER = 28000,
+    TAG_VIEW_CURRENT_FILE = 28001,
+    TAG_VIEW_CURRENT_ROLODEX = 28002,
+    TAG_VIEW_MATCHING_PRINTER = 28003,
+    TAG_VIEW_MATCHING_FILE = 28004,
+    TAG_VIEW_MATCHING_ROLODEX = 28005,
 };
 
 // Page windows, 0 until first opened; hidden, never closed, when the view ends.

@@ -30,24 +30,24 @@ struct ViewStatus {
 };
 
 constexpr ViewStatus statuses[] = {
-    {20, "View Page One", 1, 1, 8, 42},
-    {21, "View Page Two", 1, 7, 9, 48},
-    {22, "View Next Record", 1, 13, 8, 43},
-    {23, "View Previous Record", 1, 19, 8, 49},
-    {24, "View First Record", 1, 25, 10, 66},
-    {25, "View Last Record", 1, 32, 10, 74},
-    {26, "Edit Current Record", 1, 38, 10, 73},
-    {27, "Delete Current Record", 1, 8, 10, 51},
-    {28, "Print Current or Matching Records", 1, 16, 18, 58},
-    {30, "Return to Main Menu", 1, 45, 7, 70},
-    {2800, "Print Current Record", 3, 30, 10, 60},
-    {2801, "Print Matching Records", 4, 31, 11, 61},
-    {28000, "Print Current Record [%s]", 5, 32, 13, 62},
-    {28001, "Save Current Record to \"%s\"", 6, 29, 13, 59},
-    {28002, "Print Current Record on 2x4 Rolodex Cards [%s]", 7, 32, 15, 62},
-    {28003, "Print Matching Records [%s]", 6, 32, 14, 62},
-    {28004, "Save Matching Records to \"%s\"", 7, 29, 14, 59},
-    {28005, "Print Matching Records on 2x4 Rolodex Cards [%s]", 8, 32, 16, 62},
+    {TAG_VIEW_PG1, "View Page One", 1, 1, 8, 42},
+    {TAG_VIEW_PG2, "View Page Two", 1, 7, 9, 48},
+    {TAG_VIEW_NEXT, "View Next Record", 1, 13, 8, 43},
+    {TAG_VIEW_PREV, "View Previous Record", 1, 19, 8, 49},
+    {TAG_VIEW_FIRST, "View First Record", 1, 25, 10, 66},
+    {TAG_VIEW_LAST, "View Last Record", 1, 32, 10, 74},
+    {TAG_VIEW_EDIT, "Edit Current Record", 1, 38, 10, 73},
+    {TAG_VIEW_DELETE, "Delete Current Record", 1, 8, 10, 51},
+    {TAG_VIEW_PRINT, "Print Current or Matching Records", 1, 16, 18, 58},
+    {TAG_VIEW_QUIT, "Return to Main Menu", 1, 45, 7, 70},
+    {TAG_VIEW_CURRENT, "Print Current Record", 3, 30, 10, 60},
+    {TAG_VIEW_MATCHING, "Print Matching Records", 4, 31, 11, 61},
+    {TAG_VIEW_CURRENT_PRINTER, "Print Current Record [%s]", 5, 32, 13, 62},
+    {TAG_VIEW_CURRENT_FILE, "Save Current Record to \"%s\"", 6, 29, 13, 59},
+    {TAG_VIEW_CURRENT_ROLODEX, "Print Current Record on 2x4 Rolodex Cards [%s]", 7, 32, 15, 62},
+    {TAG_VIEW_MATCHING_PRINTER, "Print Matching Records [%s]", 6, 32, 14, 62},
+    {TAG_VIEW_MATCHING_FILE, "Save Matching Records to \"%s\"", 7, 29, 14, 59},
+    {TAG_VIEW_MATCHING_ROLODEX, "Print Matching Records on 2x4 Rolodex Cards [%s]", 8, 32, 16, 62},
 };
 
 // The base name and extension of the save file, without drive or directory.
@@ -61,11 +61,12 @@ std::string filled(int tag, const char* text) {
     std::string shown = text;
     const size_t at = shown.find("%s");
     if (at == std::string::npos) return shown;
-    const bool file = tag == 28001 || tag == 28004;
+    const bool file = tag == TAG_VIEW_CURRENT_FILE || tag == TAG_VIEW_MATCHING_FILE;
     shown.replace(at, 2, file ? savefile() : std::string(appconfig.printerPort ? "LPT2" : "LPT1"));
     return shown;
 }
 
+// The bar's tags are below 100, Current and Matching below 10000, the outputs above.
 int depthof(int tag) {
     return tag < 100 ? 0 : tag < 10000 ? 1 : 2;
 }
@@ -120,9 +121,9 @@ void outputstatusoff() {
 // Each key hands its letter on through the pushed-key queue rather than as a pass key:
 // inside a menu with the mouse pointer on, a hot key's pass key is replaced by 0, which
 // would leave these keys dead whenever a mouse is present. A pushed key arrives once
-// either way.
-template <int passkey> void passon() {
-    twpushkey(passkey);
+// either way, as the letter's own key.
+template <char letter> void passon() {
+    twpushkey(twasciiscan[static_cast<unsigned char>(letter)] << 8 | letter);
 }
 
 struct ViewHotKey {
@@ -130,9 +131,9 @@ struct ViewHotKey {
     TwFunc function; // pushes the letter of the item the key stands for
 };
 constexpr ViewHotKey viewhotkeys[] = {
-    {KC_PGUP, passon<0x0231>},  {KC_PGDN, passon<0x0332>},      {KC_PAD_PLUS, passon<0x316E>},
-    {KC_SPACE, passon<0x316E>}, {KC_PAD_MINUS, passon<0x1970>}, {KC_HOME, passon<0x2166>},
-    {KC_END, passon<0x266C>},
+    {KC_PGUP, passon<'1'>},  {KC_PGDN, passon<'2'>},      {KC_PAD_PLUS, passon<'n'>},
+    {KC_SPACE, passon<'n'>}, {KC_PAD_MINUS, passon<'p'>}, {KC_HOME, passon<'f'>},
+    {KC_END, passon<'l'>},
 };
 
 void item(int col, const char* text, int qchar, int tag, int flags, TwFunc select, int help,
@@ -178,13 +179,13 @@ void definebar() {
     item(53, "Print", 'r', TAG_VIEW_PRINT, MENU_PULLDOWN, nullptr, 33);
     {
         begin(1, 52, 4, 63, 0, appshadow);
-        check(twmenuitem(0, 0, "Current", 'C', 2800, MENU_CLOSE, nullptr, 0, 34));
+        check(twmenuitem(0, 0, "Current", 'C', TAG_VIEW_CURRENT, MENU_CLOSE, nullptr, 0, 34));
         check(twmenuitemfuncs(statuson, printstatusoff));
-        outputs(3, 28000);
-        check(twmenuitem(1, 0, "Matching", 'M', 2801, MENU_CLOSE, nullptr, 0, 35));
+        outputs(3, TAG_VIEW_CURRENT_PRINTER);
+        check(twmenuitem(1, 0, "Matching", 'M', TAG_VIEW_MATCHING, MENU_CLOSE, nullptr, 0, 35));
         check(twmenuitemfuncs(statuson, printstatusoff));
-        outputs(4, 28003);
-        end(2800, 0x27, 10, 1);
+        outputs(4, TAG_VIEW_MATCHING_PRINTER);
+        end(TAG_VIEW_CURRENT, 0x27, 10, 1);
     }
     // Finding another album arrives with the locate commands.
     const bool scan = locatescan != 0;

@@ -6,6 +6,7 @@
 #include "catalogue/view.h"
 #include "catalogue/view_internal.h"
 #include "shell/app.h"
+#include "toolkit/linechars.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int downarrow = 25;
 constexpr int uparrow = 24;
-constexpr int ruleline = 196;
 
 long pair(int low, int high) {
     return (static_cast<long>(high) << 16) | (low & 0xFFFF);
@@ -36,8 +36,8 @@ void check(int result) {
 
 // The rule under a heading: two runs of 34 lines with 4 blanks between.
 const std::string& rule() {
-    static const std::string text = std::string(34, static_cast<char>(ruleline)) + "    " +
-                                    std::string(34, static_cast<char>(ruleline));
+    static const std::string text = std::string(34, static_cast<char>(LINE_H)) + "    " +
+                                    std::string(34, static_cast<char>(LINE_H));
     return text;
 }
 

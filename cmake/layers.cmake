@@ -23,7 +23,7 @@ function(opal_unit_tests layer)
     endif()
     set(exe unit_${layer})
     add_executable(${exe} ${srcs})
-    target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${ARGN} testsupport GTest::gtest GTest::gtest_main)
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "OPAL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")

@@ -17,6 +17,11 @@ constexpr int consoleCols = 80;
 
 enum class CursorShape { Hidden, Underline, Block };
 
+// What readkey gives for a typed character that code page 437 has no place for (the euro
+// sign, an emoji, CJK): scan code 0xFF, which no PC key has, and no character, so that a
+// reader can tell the user it was not taken.
+constexpr int keyForeignChar = 0xFF00;
+
 // The mouse as a PC mouse driver reports it: the buttons held now, the pointer cell, and
 // for each button (0 left, 1 right) the presses and releases counted since they were
 // last read, with the cell of the last release.

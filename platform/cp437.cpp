@@ -32,6 +32,21 @@ constexpr char32_t highGlyphs[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0, // F8
 };
 
+// Lower and upper case pairs above 0x7F. The Greek letters of 0xE0-0xEF are mathematical
+// signs in this code page and keep their case.
+constexpr struct {
+    uint8_t lower, upper;
+} casePairs[] = {
+    {0x84, 0x8E}, // ä Ä
+    {0x94, 0x99}, // ö Ö
+    {0x81, 0x9A}, // ü Ü
+    {0x82, 0x90}, // é É
+    {0x86, 0x8F}, // å Å
+    {0x91, 0x92}, // æ Æ
+    {0xA4, 0xA5}, // ñ Ñ
+    {0x87, 0x80}, // ç Ç
+};
+
 // The UTF-8 bytes of every glyph, built once so that drawing a cell is a copy.
 struct GlyphBytes {
     std::array<std::array<char, 4>, 256> bytes{};
@@ -63,6 +78,24 @@ int unicodetocp437(char32_t cp) {
     for (int i = 0; i < 128; ++i)
         if (highGlyphs[i] == cp) return 0x80 + i;
     return -1;
+}
+
+uint8_t cp437upper(uint8_t ch) {
+    if (ch >= 'a' && ch <= 'z') return uint8_t(ch - 0x20);
+    for (const auto& pair : casePairs)
+        if (pair.lower == ch) return pair.upper;
+    return ch;
+}
+
+uint8_t cp437lower(uint8_t ch) {
+    if (ch >= 'A' && ch <= 'Z') return uint8_t(ch + 0x20);
+    for (const auto& pair : casePairs)
+        if (pair.upper == ch) return pair.lower;
+    return ch;
+}
+
+bool cp437istext(uint8_t ch) {
+    return ch >= 0x80 && ch <= 0xFE && !(ch >= 0xB0 && ch <= 0xDF);
 }
 
 int utf8encode(char32_t cp, char* out) {

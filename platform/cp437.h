@@ -17,6 +17,17 @@ char32_t cp437tounicode(uint8_t ch);
 // codes and of 0x7F are for display only and are never answered.
 int unicodetocp437(char32_t cp);
 
+// Upper and lower case of a CP437 byte: the ASCII letters, and the accented letters the
+// code page holds in both cases (ä Ä, ö Ö, ü Ü, é É, å Å, æ Æ, ñ Ñ, ç Ç). Anything else,
+// a letter without a capital included, comes back as it is.
+uint8_t cp437upper(uint8_t ch);
+uint8_t cp437lower(uint8_t ch);
+
+// Whether a byte above 0x7F is one a user types as text: the letters, accented capitals,
+// currency and other signs of 0x80-0xFE, but not the box-drawing and block characters
+// 0xB0-0xDF.
+bool cp437istext(uint8_t ch);
+
 // Writes the UTF-8 form of cp (at most 4 bytes) to out and returns the byte count.
 // Code points above U+10FFFF or in the surrogate range give U+FFFD.
 int utf8encode(char32_t cp, char* out);

@@ -447,199 +447,239 @@ size_t KeyDecoder::decodeutf8(const uint8_t* p, size_t n, bool final, InputEvent
         cp = cp << 6 | (p[k] & 0x3F);
     }
     int ch = unicodetocp437(cp);
-    if (ch >= 0x80) setkey(ev, produced, ch); // no PC scan code for these characters
+    if (ch >= 0x80) {
+        setkey(ev, produced, ch); // no PC scan code for these characters
+    } else if (ch < 0 && cp >= 0x80 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+        ev = InputEvent{};
+        ev.type = InputEvent::Type::ForeignChar;
+        ev.codepoint = cp;
+        produced = true;
+    }
     return len;
 }
 
+// A CSI or SS3 sequence split into its parts.
+struct CsiSequence {
+    static constexpr size_t maxParams = 8;
+    static constexpr size_t maxLength = 48;
+    enum class Scan { Complete, Unfinished, Invalid, Overlong };
+
+    bool ss3 = false;
+    uint8_t prefix = 0; // '<', '=', '>' or '?' right after ESC [
+    uint8_t intermediate = 0;
+    uint8_t fin = 0;                     // the final byte; '$' for rxvt's Shift with an editing key
+    std::array<int, maxParams> params{}; // -1 where a parameter is left out
+    size_t count = 0;
+    size_t used = 0; // the whole sequence; for an invalid or overlong one, the bytes to drop
+
+    int param(size_t k) const { return k < count ? params[k] : -1; }
+
+    // Reads the sequence at p, which starts ESC [ or ESC O and has at least one more byte.
+    Scan scan(const uint8_t* p, size_t n) {
+        ss3 = p[1] == 'O';
+        size_t i = 2;
+        if (!ss3 && (p[i] == '<' || p[i] == '=' || p[i] == '>' || p[i] == '?')) prefix = p[i++];
+        int cur = -1;
+        bool sub = false;
+        for (; i < n; ++i) {
+            const uint8_t c = p[i];
+            if (i >= maxLength) { // far too long to be a key: drop it to its final byte
+                used = i;
+                return Scan::Overlong;
+            }
+            if (c >= '0' && c <= '9') {
+                int v = cur < 0 ? 0 : cur;
+                if (!sub) cur = v > 99999 ? v : v * 10 + (c - '0'); // huge numbers stop growing
+            } else if (c == ';') {
+                if (count < maxParams) params[count++] = cur;
+                cur = -1;
+                sub = false;
+            } else if (c == ':') {
+                sub = true; // sub-parameters (kitty's alternate keys) are not needed
+            } else if (c >= 0x3C && c <= 0x3F) {
+                // a private marker in the middle: keep scanning to the final byte
+            } else if (c == '$' && !prefix && !ss3) {
+                fin = c; // rxvt: Shift with an editing key (CSI 2 $)
+                break;
+            } else if (c >= 0x20 && c <= 0x2F) {
+                intermediate = c;
+            } else if (c >= 0x40 && c <= 0x7E) {
+                fin = c;
+                break;
+            } else {
+                used = i; // a byte that cannot be inside a sequence: drop what came before it
+                return Scan::Invalid;
+            }
+        }
+        if (i >= n) return Scan::Unfinished;
+        if (cur >= 0 || count > 0) {
+            if (count < maxParams) params[count++] = cur;
+        }
+        used = i + 1;
+        return Scan::Complete;
+    }
+};
+
+namespace {
+
+void setmouse(InputEvent& ev, bool& produced, const MouseReport& m) {
+    ev = InputEvent{};
+    ev.type = InputEvent::Type::Mouse;
+    ev.mouse = m;
+    produced = true;
+}
+
+enum class MouseEncoding { Sgr, X10 };
+
+// The button value both report forms carry: bits 0-1 the button, 32 motion, 64 the wheel.
+// The SGR form tells a release by its final byte and sends button 3 for motion with no
+// button held; the old form reports every release as button 3. False for a sideways wheel.
+bool mousebutton(int b, MouseEncoding encoding, bool released, MouseReport& m) {
+    m.button = b & 3;
+    if (b & 64) {
+        if (m.button > 1) return false;
+        m.kind = m.button == 0 ? MouseReport::Kind::WheelUp : MouseReport::Kind::WheelDown;
+        m.button = 0;
+    } else if (b & 32) {
+        m.kind = MouseReport::Kind::Move;
+    } else if (m.button == 3) {
+        m.kind =
+            encoding == MouseEncoding::X10 ? MouseReport::Kind::Release : MouseReport::Kind::Move;
+    } else {
+        m.kind = released ? MouseReport::Kind::Release : MouseReport::Kind::Press;
+    }
+    return true;
+}
+
+// ESC [ < button ; column ; row, ending M for a press or motion and m for a release.
+size_t sgrmouse(const CsiSequence& s, InputEvent& ev, bool& produced) {
+    if ((s.fin != 'M' && s.fin != 'm') || s.count < 3 || s.intermediate) return s.used;
+    const int b = s.param(0), x = s.param(1), y = s.param(2);
+    if (b < 0 || x < 1 || y < 1) return s.used;
+    MouseReport m;
+    m.row = y > 10000 ? 9999 : y - 1;
+    m.col = x > 10000 ? 9999 : x - 1;
+    if (mousebutton(b, MouseEncoding::Sgr, s.fin == 'm', m)) setmouse(ev, produced, m);
+    return s.used;
+}
+
+// A terminal without SGR mouse reports sends the old form: ESC [ M and three bytes, each
+// value plus 32. used is the length of the ESC [ M.
+size_t x10mouse(const uint8_t* p, size_t n, bool final, size_t used, InputEvent& ev,
+                bool& produced) {
+    if (n < used + 3) return final ? n : 0;
+    const int b = p[used] - 32, x = p[used + 1] - 32, y = p[used + 2] - 32;
+    if (b < 0 || x < 1 || y < 1) return used + 3;
+    MouseReport m;
+    m.row = y - 1;
+    m.col = x - 1;
+    if (mousebutton(b, MouseEncoding::X10, false, m)) setmouse(ev, produced, m);
+    return used + 3;
+}
+
+// The Linux console's F1-F5: ESC [ [ A .. ESC [ [ E.
+size_t linuxfkey(const uint8_t* p, size_t n, bool final, int held, InputEvent& ev, bool& produced) {
+    if (n < 4) return final ? n : 0;
+    if (p[3] >= 'A' && p[3] <= 'E') {
+        setkey(ev, produced, basekey(kF1 + (p[3] - 'A'), held));
+        return 4;
+    }
+    return (p[3] >= 0x40 && p[3] <= 0x7E) ? 4 : 3;
+}
+
+} // namespace
+
 size_t KeyDecoder::decodecsi(const uint8_t* p, size_t n, bool final, InputEvent& ev,
                              bool& produced) {
-    const bool ss3 = p[1] == 'O';
     const int held = linux_ ? held_ : 0;
-    size_t i = 2;
+    if (p[1] == '[' && p[2] == '[') return linuxfkey(p, n, final, held, ev, produced);
 
-    // The Linux console's F1-F5: ESC [ [ A .. ESC [ [ E.
-    if (!ss3 && p[2] == '[') {
-        if (n < 4) return final ? n : 0;
-        if (p[3] >= 'A' && p[3] <= 'E') {
-            setkey(ev, produced, basekey(kF1 + (p[3] - 'A'), held));
-            return 4;
-        }
-        return (p[3] >= 0x40 && p[3] <= 0x7E) ? 4 : 3;
+    CsiSequence s;
+    switch (s.scan(p, n)) {
+    case CsiSequence::Scan::Unfinished:
+        return final ? n : 0;
+    case CsiSequence::Scan::Overlong:
+        discarding_ = true;
+        return s.used;
+    case CsiSequence::Scan::Invalid:
+        return s.used;
+    case CsiSequence::Scan::Complete:
+        break;
     }
+    if (s.prefix == '<') return sgrmouse(s, ev, produced);
+    if (s.prefix || s.intermediate) return s.used; // replies to queries, not keys
+    if (!s.ss3 && s.fin == 'M' && s.count == 0) return x10mouse(p, n, final, s.used, ev, produced);
+    setkey(ev, produced, s.ss3 ? ss3key(s, held) : csikey(s, held));
+    return s.used;
+}
 
-    uint8_t prefix = 0;
-    if (!ss3 && (p[i] == '<' || p[i] == '=' || p[i] == '>' || p[i] == '?')) prefix = p[i++];
-
-    constexpr size_t maxParams = 8;
-    constexpr size_t maxLength = 48;
-    std::array<int, maxParams> params{};
-    size_t count = 0;
-    int cur = -1;
-    bool sub = false;
-    uint8_t intermediate = 0;
-    uint8_t fin = 0;
-    for (; i < n; ++i) {
-        uint8_t c = p[i];
-        if (i >= maxLength) { // far too long to be a key: drop it to its final byte
-            discarding_ = true;
-            return i;
-        }
-        if (c >= '0' && c <= '9') {
-            int v = cur < 0 ? 0 : cur;
-            if (!sub) cur = v > 99999 ? v : v * 10 + (c - '0'); // huge numbers stop growing
-        } else if (c == ';') {
-            if (count < maxParams) params[count++] = cur;
-            cur = -1;
-            sub = false;
-        } else if (c == ':') {
-            sub = true; // sub-parameters (kitty's alternate keys) are not needed
-        } else if (c >= 0x3C && c <= 0x3F) {
-            // a private marker in the middle: keep scanning to the final byte
-        } else if (c == '$' && !prefix && !ss3) {
-            fin = c; // rxvt: Shift with an editing key (CSI 2 $)
-            break;
-        } else if (c >= 0x20 && c <= 0x2F) {
-            intermediate = c;
-        } else if (c >= 0x40 && c <= 0x7E) {
-            fin = c;
-            break;
-        } else {
-            return i; // a byte that cannot be inside a sequence: drop what came before it
-        }
+int KeyDecoder::ss3key(const CsiSequence& s, int held) const {
+    // Old xterms put the modifier first: ESC O 5 A.
+    int mods = s.count ? modsfromparam(s.param(s.count - 1)) : held;
+    int base = ss3base(s.fin);
+    if (linux_ && s.fin >= 'P' && s.fin <= 'S') {
+        // The Linux console's application keypad: its F1-F4 are ESC [ [ A-D.
+        const int keypad[] = {kNone, kKpSlash, kKpStar, kKpMinus};
+        base = keypad[s.fin - 'P'];
     }
-    if (i >= n) return final ? n : 0;
-    if (cur >= 0 || count > 0) {
-        if (count < maxParams) params[count++] = cur;
+    if (base == kNone && s.fin >= 'a' && s.fin <= 'd') { // rxvt's Ctrl with the arrows
+        const int arrows[] = {kUp, kDown, kRight, kLeft};
+        base = arrows[s.fin - 'a'];
+        mods |= modCtrl;
     }
-    const size_t used = i + 1;
-    auto param = [&](size_t k) { return k < count ? params[k] : -1; };
+    return basekey(base, mods);
+}
 
-    if (prefix == '<') {
-        if ((fin != 'M' && fin != 'm') || count < 3 || intermediate) return used;
-        int b = param(0), x = param(1), y = param(2);
-        if (b < 0 || x < 1 || y < 1) return used;
-        MouseReport m;
-        m.row = y > 10000 ? 9999 : y - 1;
-        m.col = x > 10000 ? 9999 : x - 1;
-        m.button = b & 3;
-        if (b & 64) {
-            if (m.button > 1) return used; // sideways wheel
-            m.kind = m.button == 0 ? MouseReport::Kind::WheelUp : MouseReport::Kind::WheelDown;
-            m.button = 0;
-        } else if (b & 32 || m.button == 3) {
-            m.kind = MouseReport::Kind::Move;
-        } else {
-            m.kind = fin == 'm' ? MouseReport::Kind::Release : MouseReport::Kind::Press;
-        }
-        ev = InputEvent{};
-        ev.type = InputEvent::Type::Mouse;
-        ev.mouse = m;
-        produced = true;
-        return used;
-    }
-    if (prefix || intermediate) return used; // replies to queries, not keys
-
-    // A terminal without SGR mouse reports sends the old form: ESC [ M and three bytes,
-    // each value plus 32. Its release does not say which button.
-    if (!ss3 && fin == 'M' && count == 0) {
-        if (n < used + 3) return final ? n : 0;
-        const int b = p[used] - 32, x = p[used + 1] - 32, y = p[used + 2] - 32;
-        if (b < 0 || x < 1 || y < 1) return used + 3;
-        MouseReport m;
-        m.row = y - 1;
-        m.col = x - 1;
-        m.button = b & 3;
-        if (b & 64) {
-            if (m.button > 1) return used + 3;
-            m.kind = m.button == 0 ? MouseReport::Kind::WheelUp : MouseReport::Kind::WheelDown;
-            m.button = 0;
-        } else if (b & 32) {
-            m.kind = MouseReport::Kind::Move;
-        } else {
-            m.kind = m.button == 3 ? MouseReport::Kind::Release : MouseReport::Kind::Press;
-        }
-        ev = InputEvent{};
-        ev.type = InputEvent::Type::Mouse;
-        ev.mouse = m;
-        produced = true;
-        return used + 3;
-    }
-
-    if (ss3) {
-        // Old xterms put the modifier first: ESC O 5 A.
-        int mods = count ? modsfromparam(param(count - 1)) : held;
-        int base = ss3base(fin);
-        if (linux_ && fin >= 'P' && fin <= 'S') {
-            // The Linux console's application keypad: its F1-F4 are ESC [ [ A-D.
-            const int keypad[] = {kNone, kKpSlash, kKpStar, kKpMinus};
-            base = keypad[fin - 'P'];
-        }
-        if (base == kNone && fin >= 'a' && fin <= 'd') { // rxvt's Ctrl with the arrows
-            const int arrows[] = {kUp, kDown, kRight, kLeft};
-            base = arrows[fin - 'a'];
-            mods |= modCtrl;
-        }
-        setkey(ev, produced, basekey(base, mods));
-        return used;
-    }
-
-    int mods = count >= 2 ? modsfromparam(param(1)) : held;
-    switch (fin) {
+int KeyDecoder::csikey(const CsiSequence& s, int held) const {
+    int mods = s.count >= 2 ? modsfromparam(s.param(1)) : held;
+    switch (s.fin) {
     case 'A':
     case 'B':
     case 'C':
     case 'D':
     case 'H':
     case 'F':
-        setkey(ev, produced, basekey(ss3base(fin), mods));
-        break;
+        return basekey(ss3base(s.fin), mods);
     case 'a':
     case 'b':
     case 'c':
     case 'd': { // rxvt's Shift with the arrows
         const int arrows[] = {kUp, kDown, kRight, kLeft};
-        setkey(ev, produced, basekey(arrows[fin - 'a'], mods | modShift));
-        break;
+        return basekey(arrows[s.fin - 'a'], mods | modShift);
     }
     case 'Z':
-        setkey(ev, produced, basekey(kTab, mods | modShift));
-        break;
+        return basekey(kTab, mods | modShift);
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
         // CSI row ; col R is a cursor report, not F3.
-        if (count == 0 || param(0) == 1 || param(0) < 0)
-            setkey(ev, produced, basekey(kF1 + (fin - 'P'), mods));
-        break;
+        if (s.count == 0 || s.param(0) == 1 || s.param(0) < 0)
+            return basekey(kF1 + (s.fin - 'P'), mods);
+        return 0;
     case '~':
     case '$':
     case '^':
     case '@': {
-        int num = param(0);
-        if (fin == '$') mods |= modShift;
-        if (fin == '^') mods |= modCtrl;
-        if (fin == '@') mods |= modCtrl | modShift;
-        if (num == 27 && fin == '~') { // xterm modifyOtherKeys: CSI 27 ; mods ; char ~
-            setkey(ev, produced, keyforcodepoint(param(2), modsfromparam(param(1))));
-            break;
-        }
+        int num = s.param(0);
+        if (s.fin == '$') mods |= modShift;
+        if (s.fin == '^') mods |= modCtrl;
+        if (s.fin == '@') mods |= modCtrl | modShift;
+        if (num == 27 && s.fin == '~') // xterm modifyOtherKeys: CSI 27 ; mods ; char ~
+            return keyforcodepoint(s.param(2), modsfromparam(s.param(1)));
         int base = tildebase(num);
         if (linux_ && (held & modShift) && (num == 23 || num == 24)) base = kF1 + (num - 23);
         if (base == kNone) {
             base = shiftedfkey(num);
             if (base != kNone) mods |= modShift;
         }
-        setkey(ev, produced, basekey(base, mods));
-        break;
+        return basekey(base, mods);
     }
     case 'u':
-        setkey(ev, produced, keyforcodepoint(param(0), count >= 2 ? modsfromparam(param(1)) : 0));
-        break;
+        return keyforcodepoint(s.param(0), s.count >= 2 ? modsfromparam(s.param(1)) : 0);
     default:
-        break; // focus reports and the like
+        return 0; // focus reports and the like
     }
-    return used;
 }
 
 int KeyDecoder::keyforcodepoint(int cp, int mods) const {

@@ -2,7 +2,9 @@
 // and mouse reports. One table-driven decoder for the xterm family: plain and modified
 // cursor and function keys, the application keypad, Alt as an Esc prefix, xterm's
 // modifyOtherKeys and the CSI u forms, SGR mouse reports, UTF-8 text, and the Linux
-// console's own forms with the modifier state read from the console.
+// console's own forms with the modifier state read from the console. A UTF-8 character
+// that code page 437 holds is its byte with scan code 0, as Alt and the keypad digits
+// give it on a PC; one it does not hold is reported as such.
 //
 // It is incremental: bytes are fed as they arrive and whole events are taken out. A
 // sequence cut short by the end of the bytes so far stays pending; when no more bytes
@@ -32,11 +34,16 @@ struct MouseReport {
 };
 
 struct InputEvent {
-    enum class Type { Key, Mouse };
+    // ForeignChar: a typed character that code page 437 has no place for (the euro sign,
+    // an emoji, CJK). No PC key gives it, yet the user pressed something.
+    enum class Type { Key, Mouse, ForeignChar };
     Type type = Type::Key;
     int key = 0; // PC key code when type is Key
     MouseReport mouse;
+    char32_t codepoint = 0; // when type is ForeignChar
 };
+
+struct CsiSequence;
 
 // The scan code of the US PC keyboard key that carries an ASCII character; 0 above 127.
 int asciiscancode(int ch);
@@ -69,6 +76,8 @@ class KeyDecoder {
     // bytes so far are an unfinished sequence. produced says whether ev was filled.
     size_t decode(const uint8_t* p, size_t n, bool final, InputEvent& ev, bool& produced);
     size_t decodecsi(const uint8_t* p, size_t n, bool final, InputEvent& ev, bool& produced);
+    int ss3key(const CsiSequence& s, int held) const;
+    int csikey(const CsiSequence& s, int held) const;
     size_t decodeutf8(const uint8_t* p, size_t n, bool final, InputEvent& ev, bool& produced);
     int controlkey(uint8_t b, int mods) const;
     int keyforcodepoint(int cp, int mods) const;

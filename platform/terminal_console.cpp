@@ -388,6 +388,10 @@ void TerminalConsole::handle(const InputEvent& ev) {
         keys_.push_back(ev.key);
         return;
     }
+    if (ev.type == InputEvent::Type::ForeignChar) {
+        keys_.push_back(keyForeignChar);
+        return;
+    }
     if (!mouseOn_) return;
     const MouseReport& m = ev.mouse;
     mouse_.row = std::clamp(m.row, 0, consoleRows - 1);

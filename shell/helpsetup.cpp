@@ -2,8 +2,8 @@
 // place, and what happens each time it opens.
 #include "platform/programdir.h"
 #include "shell/app.h"
-#include "shell/mainmenu.h"
 #include "shell/prompts.h"
+#include "shell/statusline.h"
 #include "toolkit/help.h"
 #include "toolkit/windows.h"
 

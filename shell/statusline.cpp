@@ -1,8 +1,9 @@
 // The status line on the bottom screen line: one window per depth of the menu tree, opened
 // when the bar arrives on an item and closed when it leaves, with the text that describes
 // the item under the bar.
+#include "shell/statusline.h"
 #include "shell/app.h"
-#include "shell/mainmenu.h"
+#include "shell/menutags.h"
 #include "toolkit/help.h"
 #include "toolkit/menus.h"
 #include "toolkit/windows.h"
@@ -36,28 +37,28 @@ constexpr StatusText statustexts[] = {
     {STATUS_BAR, TAG_PRINT, "Print Records in \"%s\"", DATABASE, false},
     {STATUS_BAR, TAG_TOOLS, "Opaltune Utilities", NONE, false},
     {STATUS_BAR, TAG_QUIT, "Exit Opaltune", NONE, true},
-    {STATUS_FIRST, 100, "Select and make current a new Opaltune Database", NONE, false},
-    {STATUS_FIRST, 101, "Create and make current a new Opaltune Database", NONE, false},
-    {STATUS_FIRST, 102, "Copy an Opaltune Database", NONE, false},
-    {STATUS_FIRST, 103, "Append an Opaltune Database", NONE, false},
-    {STATUS_FIRST, 104, "Count Records in Opaltune Database", NONE, true},
-    {STATUS_FIRST, 105, "Select a new Drive", NONE, true},
-    {STATUS_FIRST, 106, "Select a new Directory", NONE, false},
-    {STATUS_FIRST, 107, "Jump to DOS [Alt-J]", NONE, false},
-    {STATUS_FIRST, 108, "Show the System Information of this Computer", NONE, true},
-    {STATUS_FIRST, 400, "Locate a Record in \"%s\"", DATABASE, false},
-    {STATUS_FIRST, 401, "Locate an Individual Song in \"%s\"", DATABASE, false},
-    {STATUS_FIRST, 500, "Print All Records [%s]", PORT, false},
-    {STATUS_FIRST, 501, "Save All Records to \"%s\"", SAVEFILE, false},
-    {STATUS_FIRST, 5002, "Print All Records on 2x4 Rolodex Cards [%s]", PORT, false},
-    {STATUS_FIRST, 600, "Rebuild Corrupt or Missing Index for \"%s\"", DATABASE, false},
-    {STATUS_FIRST, 601, "Compress \"%s\"", DATABASE, false},
+    {STATUS_FIRST, TAG_LOAD, "Select and make current a new Opaltune Database", NONE, false},
+    {STATUS_FIRST, TAG_CREATE, "Create and make current a new Opaltune Database", NONE, false},
+    {STATUS_FIRST, TAG_COPY, "Copy an Opaltune Database", NONE, false},
+    {STATUS_FIRST, TAG_APPEND, "Append an Opaltune Database", NONE, false},
+    {STATUS_FIRST, TAG_COUNT, "Count Records in Opaltune Database", NONE, true},
+    {STATUS_FIRST, TAG_DRIVE, "Select a new Drive", NONE, true},
+    {STATUS_FIRST, TAG_DIRECTORY, "Select a new Directory", NONE, false},
+    {STATUS_FIRST, TAG_OSSHELL, "Jump to DOS [Alt-J]", NONE, false},
+    {STATUS_FIRST, TAG_SYSINFO, "Show the System Information of this Computer", NONE, true},
+    {STATUS_FIRST, TAG_LOCATE_RECORD, "Locate a Record in \"%s\"", DATABASE, false},
+    {STATUS_FIRST, TAG_LOCATE_SONG, "Locate an Individual Song in \"%s\"", DATABASE, false},
+    {STATUS_FIRST, TAG_PRINT_PRINTER, "Print All Records [%s]", PORT, false},
+    {STATUS_FIRST, TAG_PRINT_FILE, "Save All Records to \"%s\"", SAVEFILE, false},
+    {STATUS_FIRST, TAG_PRINTER_ROLODEX, "Print All Records on 2x4 Rolodex Cards [%s]", PORT, false},
+    {STATUS_FIRST, TAG_REBUILD, "Rebuild Corrupt or Missing Index for \"%s\"", DATABASE, false},
+    {STATUS_FIRST, TAG_COMPRESS, "Compress \"%s\"", DATABASE, false},
     {STATUS_FIRST, TAG_QUIT_YES, "Exit Opaltune [Alt-X]", NONE, true},
     {STATUS_FIRST, TAG_QUIT_NO, "Return to Main Menu", NONE, true},
-    {STATUS_SECOND, 4000, "Find an \"Exact\" Match", NONE, false},
-    {STATUS_SECOND, 4001, "Scan for the \"Closest\" Match", NONE, false},
-    {STATUS_SECOND, 4002, "Find an \"Exact\" Match", NONE, false},
-    {STATUS_SECOND, 4003, "Scan for the \"Closest\" Match", NONE, false},
+    {STATUS_SECOND, TAG_RECORD_FIND, "Find an \"Exact\" Match", NONE, false},
+    {STATUS_SECOND, TAG_RECORD_SCAN, "Scan for the \"Closest\" Match", NONE, false},
+    {STATUS_SECOND, TAG_SONG_FIND, "Find an \"Exact\" Match", NONE, false},
+    {STATUS_SECOND, TAG_SONG_SCAN, "Scan for the \"Closest\" Match", NONE, false},
 };
 
 const StatusText* findtext(int depth, int tag) {

@@ -4,6 +4,7 @@
 #include "shell/app.h"
 #include "shell/title.h"
 #include "toolkit/keyboard.h"
+#include "toolkit/linechars.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
 
@@ -59,7 +60,7 @@ std::string appsysheading() {
     // The title line is made for standard error; in a window the square is its PC glyph.
     const std::string square = "\u25A0";
     if (size_t at = heading.find(square); at != std::string::npos)
-        heading.replace(at, square.size(), "\xFE");
+        heading.replace(at, square.size(), 1, static_cast<char>(SMALL_SQUARE));
     return heading;
 }
 
@@ -108,7 +109,8 @@ void appsysinfowrite(const AppSysFacts& f) {
     line(11);
     twputs("\t\t\t\t   Free        Used        Total");
     line(12);
-    twputs("\t\t\t\t   \xC4\xC4\xC4\xC4        \xC4\xC4\xC4\xC4        \xC4\xC4\xC4\xC4\xC4");
+    const std::string line4(4, static_cast<char>(LINE_H)), line5(5, static_cast<char>(LINE_H));
+    twputs(("\t\t\t\t   " + line4 + "        " + line4 + "        " + line5).c_str());
     uint64_t freekb = appfreekb(f.freebytes);
     uint64_t usedkb = f.totalkb > freekb ? f.totalkb - freekb : 0;
     line(13);

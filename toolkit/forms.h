@@ -19,6 +19,9 @@
 //   P X  letter, digit or space (P hides what is typed)
 //   D  digit - /      H  hex digit       T  digit space ( ) -    Y  Y N y n
 //   F  a file name character            W  the same, wildcards allowed
+// Typing puts printable ASCII where the class takes it; the code page's letters, accented
+// capitals and signs above 0x7F (not its box drawing) go only into '*' and '?' positions,
+// and the case modes convert the accented letters that have both cases.
 #pragma once
 
 #include "toolkit/keyboard.h"

@@ -22,6 +22,9 @@ PictureShape scanpicture(const char* picture, FieldInput* inputs = nullptr, char
 
 // Whether the input position accepts c (a blank only when its class does).
 bool accepts(const FieldRecord* f, int pos, unsigned char c);
+// Whether typing may put c at pos: printable ASCII as the position accepts it, and the code
+// page's letters and signs above 0x7F (not its box drawing) only in free-text positions.
+bool typable(const FieldRecord* f, int pos, unsigned char c);
 // The character a typed c becomes at pos by the field's mode and the picture's case letters.
 unsigned char convertcase(const FieldRecord* f, int pos, unsigned char c);
 

@@ -2,6 +2,8 @@
 // the character classes, case conversion, numeric normalisation and field validation.
 #include "toolkit/forms_internal.h"
 
+#include "platform/cp437.h"
+
 #include <cstring>
 
 namespace twform {
@@ -26,10 +28,10 @@ bool isoneof(unsigned char c, const char* set) {
     return isoneof(c, set, std::strlen(set));
 }
 unsigned char upper(unsigned char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+    return platform::cp437upper(c);
 }
 unsigned char lower(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+    return platform::cp437lower(c);
 }
 
 } // namespace
@@ -91,7 +93,7 @@ bool accepts(const FieldRecord* f, int pos, unsigned char c) {
     const FieldInput& in = f->inputs[pos];
     switch (in.kind) {
     case '*':
-        return c >= 0x20 && c <= 0x7E;
+        return (c >= 0x20 && c <= 0x7E) || platform::cp437istext(c);
     case '?':
         return true;
     case '#':
@@ -127,6 +129,14 @@ bool accepts(const FieldRecord* f, int pos, unsigned char c) {
     default:
         return false;
     }
+}
+
+bool typable(const FieldRecord* f, int pos, unsigned char c) {
+    if (c < 0x80) return accepts(f, pos, c);
+    // Letters and signs beyond ASCII belong in free text only; every other class, the
+    // file-name ones among them, stays ASCII.
+    const char kind = f->inputs[pos].kind;
+    return (kind == '*' || kind == '?') && platform::cp437istext(c);
 }
 
 unsigned char convertcase(const FieldRecord* f, int pos, unsigned char c) {

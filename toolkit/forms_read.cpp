@@ -1,6 +1,8 @@
 // Reading a form: the key loop with its editing keys, moving between fields with
 // validation on the way out and the before and after functions, finishing and Esc.
 #include "toolkit/forms_internal.h"
+
+#include "platform/cp437.h"
 #include "toolkit/helpcontext.h"
 #include "toolkit/screen.h"
 #include "toolkit/window_cells.h"
@@ -202,7 +204,7 @@ void type(FormRecord* form, unsigned char c, bool armed) {
         redraw(form);
     }
     c = convertcase(f, form->pos, c);
-    if (c != ' ' && !accepts(f, form->pos, c)) return;
+    if (c != ' ' && !typable(f, form->pos, c)) return;
     if (form->insert) insertat(f, form->pos);
     f->text[form->pos] = static_cast<char>(c);
     drawfield(form, f, true);
@@ -372,12 +374,18 @@ Ending handle(FormRecord* form, int key, bool armed) {
         restorefield(f);
         redraw(form);
         break;
+    case KC_FOREIGN_CHAR:
+        twdosputc(7); // nothing can store it: the user hears that it was not taken
+        break;
     default:
         if ((key == KC_PERIOD || key == KC_PAD_PERIOD) && f->mode == FIELD_NUMERIC) {
             decimalpoint(form);
         } else {
+            // Printable ASCII, and the code page's text characters above it as the
+            // terminal's UTF-8 or Alt and the keypad digits give them (scan code 0).
             int c = key & 0xFF;
-            if (c >= 0x20 && c <= 0x7E) type(form, static_cast<unsigned char>(c), armed);
+            if ((c >= 0x20 && c <= 0x7E) || (key == c && platform::cp437istext(uint8_t(c))))
+                type(form, static_cast<unsigned char>(c), armed);
         }
         break;
     }

@@ -5,6 +5,8 @@
 
 #include <new>
 
+static_assert(KC_FOREIGN_CHAR == platform::keyForeignChar);
+
 TwFunc twidlehook = nullptr;
 int twmousemode = 0;
 int twkeysource = KEYSOURCE_KEYBOARD;

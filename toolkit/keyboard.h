@@ -37,8 +37,10 @@ enum : int {
     KC_CTRL_U = 0x1615,
     KC_CTRL_Y = 0x1519,
     KC_F1 = 0x3B00,
+    KC_F10 = 0x4400,
     KC_SHIFT_F1 = 0x5400,
     KC_ALT_J = 0x2400,
+    KC_ALT_Q = 0x1000,
     KC_ALT_X = 0x2D00,
     KC_PAD_PLUS = 0x4E2B,
     KC_PAD_MINUS = 0x4A2D,
@@ -46,6 +48,10 @@ enum : int {
     KC_PERIOD = 0x342E,
     KC_PAD_PERIOD = 0x532E,
 };
+
+// A typed character the PC's code page has no place for (the euro sign, an emoji, CJK):
+// no PC key gives it, and forms refuse it with the bell.
+enum : int { KC_FOREIGN_CHAR = 0xFF00 };
 
 // The scan code of the US keyboard key that carries each character 0..127.
 extern const std::array<unsigned char, 128> twasciiscan;

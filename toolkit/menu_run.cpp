@@ -16,9 +16,12 @@ using namespace twmenu;
 
 namespace {
 
-// Values a submenu hands to its parent only.
-constexpr int closeUp = 0x7FFD;  // every menu up to the root closes
-constexpr int walkLeft = 0x7FFE; // a pull-down was left with Left
+// Values a submenu hands to its parent only. The run itself never hands up closeParent;
+// it is kept with the others so that a submenu result of that value (an item tagged with
+// it) closes the parent as well, and programs keep their tags below the four.
+constexpr int closeParent = 0x7FFC; // the parent closes too, returning its own item's tag
+constexpr int closeUp = 0x7FFD;     // every menu up to the root closes
+constexpr int walkLeft = 0x7FFE;    // a pull-down was left with Left
 constexpr int walkRight = 0x7FFF;
 constexpr int pollms = 30; // how often the mouse is looked at while nothing happens
 
@@ -256,7 +259,7 @@ bool selectitem(MenuRecord* m, MenuItem* item, bool* pulled, int* result) {
             *result = finish(m, TW_OK, value);
             return true;
         }
-        if ((!I->submenu && !I->select) || c == 0x7FFC || (I->flags & MENU_CLOSE)) {
+        if ((!I->submenu && !I->select) || c == closeParent || (I->flags & MENU_CLOSE)) {
             leave(m, I);
             *result = finish(m, TW_OK, I->tag);
             return true;

@@ -2,6 +2,7 @@
 #include "config/factory.h"
 #include "config/locate.h"
 #include "platform/fileio.h"
+#include "tests/support/tempdir.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +19,6 @@ namespace {
 
 class Place : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/opal-place-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = dir + "/prog";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     // before filler bytes, the block, after filler bytes; extra markers at given offsets.
     void write(size_t before, size_t after, const std::vector<size_t>& markers = {}) {
         ConfigBlock block = cfgfactoryblock();
@@ -51,7 +44,8 @@ class Place : public ::testing::Test {
         return at;
     }
 
-    std::string dir, path;
+    support::TempDir dir{"opal-place"};
+    const std::string path = dir / "prog";
     size_t blockat = 0;
 };
 

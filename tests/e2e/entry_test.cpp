@@ -2,9 +2,9 @@
 // checking the database files the program left behind.
 #include "catalogue/album.h"
 #include "config/locate.h"
-#include "engine/isam/isam.h"
-#include "engine/isam/isamcheck.h"
 #include "harness.h"
+#include "tests/support/albums.h"
+#include "tests/support/screenrows.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,9 @@ using namespace e2e::keys;
 const std::string altq = alt('q');
 const std::string f10 = "\x1b[21~";
 const std::string ctrlend = "\x1b[1;5F";
+
+// The times of the twelve song lines of either side of a new page.
+const std::vector<std::string> zerotimes(12, " 0:00");
 
 // Starts spinfile and closes the About box that greets the user.
 void startmenu(e2e::Session& s, const std::string& program = spinfile) {
@@ -60,38 +63,10 @@ int bells(const e2e::Session& s) {
     return static_cast<int>(std::count(out.begin(), out.end(), '\a'));
 }
 
-using Album = std::vector<std::string>; // every field, in order
-
-// The albums in the database the program wrote, in title order, after a structural check
-// of its files.
-std::vector<Album> storedalbums(const std::string& dir) {
-    std::vector<Album> albums;
-    const auto old = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    IsamDb* db = isamopen("SPINFILE");
-    EXPECT_NE(db, nullptr) << isamerrstr(isamerror);
-    if (db) {
-        EXPECT_EQ(isamcheck(db), "");
-        IsamIndex* index = isamindex(db, "Title");
-        EXPECT_NE(index, nullptr);
-        for (int r = isamfirst(db, index); index && r == 1; r = isamnext(db, index)) {
-            char* fields[catfieldcount + 1] = {};
-            char buffer[catmaxrecord + 1];
-            EXPECT_EQ(isamread(db, index, fields, buffer, sizeof buffer), 1);
-            Album album;
-            for (int f = 0; f < catfieldcount; ++f)
-                album.emplace_back(fields[f] ? fields[f] : "");
-            albums.push_back(album);
-        }
-    }
-    isamexit();
-    std::filesystem::current_path(old);
-    return albums;
-}
-
 // Every field empty but those given; times are emptied on untitled lines and the totals
 // computed, so those are checked here too.
-void expectalbum(const Album& album, const std::vector<std::pair<int, std::string>>& typed,
+void expectalbum(const support::StoredAlbum& album,
+                 const std::vector<std::pair<int, std::string>>& typed,
                  const std::string& totalminutes, const std::string& totalseconds) {
     ASSERT_EQ(album.size(), static_cast<size_t>(catfieldcount));
     for (int f = 0; f < FLD_SIDES; ++f) {
@@ -114,10 +89,8 @@ TEST(Adding, BlankFormAltQTitleQuestionAndCommentAlone) {
     // The border names the database; a new page shows zero times.
     EXPECT_EQ(s.cells(24, 1, 27), "═[ Adding to \"SPINFILE\" ]══") << s.row(24);
     EXPECT_EQ(s.cells(24, 54, 24), "[ PgDn - Sides 3 and 4 ]");
-    for (int r = 9; r <= 20; ++r) {
-        EXPECT_EQ(s.cells(r, 33, 5), " 0:00") << r;
-        EXPECT_EQ(s.cells(r, 71, 5), " 0:00") << r;
-    }
+    EXPECT_TRUE(support::rowsare(s, 9, 33, zerotimes));
+    EXPECT_TRUE(support::rowsare(s, 9, 71, zerotimes));
 
     s.send(f10);
     ASSERT_TRUE(s.waitfortext("All Fields Are Blank! [Record Not Saved]")) << s.text();
@@ -150,7 +123,7 @@ TEST(Adding, BlankFormAltQTitleQuestionAndCommentAlone) {
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Comments:"); })) << s.text();
     quit(s);
 
-    auto albums = storedalbums(s.dir());
+    auto albums = support::storedalbums(s.dir());
     ASSERT_EQ(albums.size(), 2u);
     expectalbum(albums[0], {{FLD_COMMENTS, "mono mix"}}, "0", "00");
     expectalbum(albums[1], {{FLD_TITLE, "Let It Be"}}, "0", "00");
@@ -180,10 +153,8 @@ TEST(Adding, TimesFormatListAndBothPages) {
     s.send(pgdn);
     ASSERT_TRUE(s.waitfortext("[ PgUp -    Disk 1     ]")) << s.text();
     EXPECT_EQ(s.cells(7, 4, 72), std::string(33, ' ') + "Disk 2" + std::string(33, ' '));
-    for (int r = 9; r <= 20; ++r) {
-        EXPECT_EQ(s.cells(r, 33, 5), " 0:00") << r;
-        EXPECT_EQ(s.cells(r, 71, 5), " 0:00") << r;
-    }
+    EXPECT_TRUE(support::rowsare(s, 9, 33, zerotimes));
+    EXPECT_TRUE(support::rowsare(s, 9, 71, zerotimes));
     s.send("her majesty" + tab + "0" + enter + "23");
     ASSERT_TRUE(s.waitfortext("Her Majesty")) << s.text();
     s.send(pgup);
@@ -199,7 +170,7 @@ TEST(Adding, TimesFormatListAndBothPages) {
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Comments:"); })) << s.text();
     quit(s);
 
-    auto albums = storedalbums(s.dir());
+    auto albums = support::storedalbums(s.dir());
     ASSERT_EQ(albums.size(), 1u);
     expectalbum(albums[0],
                 {{FLD_TITLE, "Abbey Road"},
@@ -239,10 +210,48 @@ TEST(Adding, WithoutMixedCaseTitlesAreStoredAsTyped) {
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Comments:"); })) << s.text();
     quit(s);
 
-    auto albums = storedalbums(s.dir());
+    auto albums = support::storedalbums(s.dir());
     ASSERT_EQ(albums.size(), 1u);
     expectalbum(albums[0], {{FLD_TITLE, "the WHITE album"}, {FLD_ARTIST, "the beatles"}}, "0",
                 "00");
+}
+
+// A UTF-8 terminal sends the letters beyond ASCII; they are stored as their code page
+// bytes. A character the code page lacks rings the bell and is not taken.
+TEST(Adding, LettersBeyondAsciiAreStoredInTheCodePage) {
+    e2e::Session s;
+    startmenu(s);
+    openform(s);
+    const int before = bells(s);
+    s.send("k\xc3\xb6ln \xe2\x82\xac"
+           "caf\xc3\xa9" +
+           tab + "bj\xc3\xb6rk");
+    ASSERT_TRUE(s.waitfortext("Björk")) << s.text();
+    EXPECT_TRUE(s.contains("Köln Café")) << s.text();
+    EXPECT_EQ(bells(s) - before, 1);
+    s.send(tab); // the category list
+    ASSERT_TRUE(s.waitfortext("Country & Western")) << s.text();
+    s.sendesc();
+    s.send(tab + tab + tab); // year, label, and the format list
+    ASSERT_TRUE(s.waitfortext("Cassette")) << s.text();
+    s.sendesc();
+    s.send(tab + "sigur r\xc3\xb3s");
+    ASSERT_TRUE(s.waitfortext("Sigur Rós")) << s.text();
+    s.send(f10);
+    ASSERT_TRUE(s.waitfor([&] { return !s.contains("Sigur Rós"); })) << s.text();
+    s.send(altq);
+    ASSERT_TRUE(s.waitfor([&] { return !s.contains("Comments:"); })) << s.text();
+    quit(s);
+
+    auto albums = support::storedalbums(s.dir());
+    ASSERT_EQ(albums.size(), 1u);
+    expectalbum(albums[0],
+                {{FLD_TITLE, "K\x94ln Caf\x82"},
+                 {FLD_ARTIST, "Bj\x94rk"},
+                 {catsongfield(1), "Sigur R\xA2s"},
+                 {catminutesfield(1), "0"},
+                 {catsecondsfield(1), "00"}},
+                "0", "00");
 }
 
 } // namespace

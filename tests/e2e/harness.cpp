@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -102,10 +101,8 @@ int pccolour(const VTermScreen* screen, VTermColor c, int dflt) {
 
 } // namespace
 
-Session::Session() {
-    char tmpl[] = "/tmp/opal-e2e-XXXXXX";
-    if (mkdtemp(tmpl)) dir_ = tmpl;
-}
+// OPAL_E2E_KEEP keeps each session's directory, to look at what the program left there.
+Session::Session() : dir_("opal-e2e", std::getenv("OPAL_E2E_KEEP") != nullptr) {}
 
 Session::~Session() {
     if (pid_ > 0) {
@@ -115,15 +112,11 @@ Session::~Session() {
     if (master_ >= 0) close(master_);
     if (errfd_ >= 0) close(errfd_);
     if (vt_) vterm_free(vt_);
-    if (!dir_.empty() && !std::getenv("OPAL_E2E_KEEP")) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
 }
 
 bool Session::start(const std::string& program, const std::vector<std::string>& args,
                     const SessionOptions& options) {
-    if (dir_.empty() || pid_ > 0) return false;
+    if (pid_ > 0) return false;
     rows_ = options.rows;
     cols_ = options.cols;
     vt_ = vterm_new(rows_, cols_);
@@ -149,7 +142,7 @@ bool Session::start(const std::string& program, const std::vector<std::string>& 
     }
     if (pid == 0) {
         dup2(errpipe[1], 2);
-        if (chdir(dir_.c_str()) != 0) _exit(126);
+        if (chdir(dir_.path().c_str()) != 0) _exit(126);
         setenv("TERM", "xterm-256color", 1);
         unsetenv("COLUMNS");
         unsetenv("LINES");

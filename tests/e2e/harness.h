@@ -4,6 +4,8 @@
 // the program wrote to standard error. Each session runs in its own temporary directory.
 #pragma once
 
+#include "tests/support/tempdir.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -39,7 +41,7 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     // The session's temporary directory, the program's working directory.
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return dir_.path(); }
 
     // Starts program with args (argv[0] is added) in the pseudo-terminal.
     bool start(const std::string& program, const std::vector<std::string>& args,
@@ -86,7 +88,7 @@ class Session {
     void reap(bool block);
     friend struct SessionCallbacks;
 
-    std::string dir_;
+    support::TempDir dir_;
     pid_t pid_ = -1;
     int master_ = -1;
     int errfd_ = -1;

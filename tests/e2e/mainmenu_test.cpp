@@ -3,6 +3,7 @@
 #include "config/factory.h"
 #include "config/locate.h"
 #include "harness.h"
+#include "tests/support/screenrows.h"
 
 #include <cstring>
 #include <filesystem>
@@ -29,10 +30,8 @@ std::string repeat(const std::string& s, int n) {
 }
 
 // Rows 1-23 show only the desktop: no menu or window is left on it.
-bool desktopclear(const e2e::Session& s) {
-    for (int r = 1; r <= 23; ++r)
-        if (s.row(r) != repeat("░", 80)) return false;
-    return true;
+::testing::AssertionResult desktopclear(const e2e::Session& s) {
+    return support::rowsare(s, 1, 0, std::vector<std::string>(23, repeat("░", 80)));
 }
 
 // The status line reads text and keeps reading it: a line seen only while the menus were
@@ -54,7 +53,7 @@ void startmenu(e2e::Session& s, const std::vector<std::string>& args = {},
     ASSERT_TRUE(s.waitfortext("Opaltune Version 1.1")) << s.text();
     ASSERT_TRUE(statusis(s, "Database and System Functions")) << s.text();
     s.send(enter);
-    ASSERT_TRUE(s.waitfor([&] { return desktopclear(s); })) << s.text();
+    ASSERT_TRUE(s.waitfor([&] { return static_cast<bool>(desktopclear(s)); })) << s.text();
 }
 
 struct Step {

@@ -2,9 +2,9 @@
 // made beforehand, then checking the files the program left behind.
 #include "catalogue/album.h"
 #include "config/locate.h"
-#include "engine/isam/isam.h"
-#include "engine/isam/isamcheck.h"
 #include "harness.h"
+#include "tests/support/albums.h"
+#include "tests/support/screenrows.h"
 
 #include <gtest/gtest.h>
 
@@ -31,82 +31,6 @@ const std::string space = " ";
 // Screen rows of the view's first page: interior row r of the page window is screen row
 // r + 2, interior column c is screen column c + 1.
 constexpr int titlerow = 3;
-
-struct Album {
-    std::string title, artist, category, year, label, format, comments;
-    long date = 0;
-    int songs = 0; // songs 1..songs get a title and a time
-};
-
-void put(char* field, size_t size, const std::string& text) {
-    const size_t n = std::min(size - 1, text.size());
-    std::memcpy(field, text.data(), n);
-    field[n] = 0;
-}
-
-// A database named SPINFILE in dir holding albums, made with the catalogue's own calls.
-void makedatabase(const std::string& dir, const std::vector<Album>& albums) {
-    const auto old = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    IsamDb* db = isamcreate("SPINFILE", 512, catfieldnames);
-    ASSERT_NE(db, nullptr) << isamerrstr(isamerror);
-    ASSERT_EQ(catbuildindexes(db), 1) << isamerrstr(isamerror);
-    IsamIndex* index = isamindex(db, "Title");
-    for (const Album& a : albums) {
-        catclear();
-        AlbumRecord& r = catrecord;
-        put(r.title, sizeof r.title, a.title);
-        put(r.artist, sizeof r.artist, a.artist);
-        put(r.category, sizeof r.category, a.category);
-        put(r.year, sizeof r.year, a.year);
-        put(r.label, sizeof r.label, a.label);
-        put(r.format, sizeof r.format, a.format);
-        put(r.comments, sizeof r.comments, a.comments);
-        for (int k = 0; k < a.songs; ++k) {
-            put(r.songs[k].title, sizeof r.songs[k].title, "Song " + std::to_string(k + 1));
-            put(r.songs[k].minutes, sizeof r.songs[k].minutes, "3");
-            put(r.songs[k].seconds, sizeof r.songs[k].seconds, "05");
-        }
-        cattotals();
-        if (a.date) {
-            char date[32];
-            std::snprintf(date, sizeof date, "%10ld", a.date);
-            put(r.datemodified, sizeof r.datemodified, date);
-        }
-        ASSERT_EQ(isamadd(db, index, catfields), 1) << isamerrstr(isamerror);
-    }
-    ASSERT_EQ(isamclose(db), 1);
-    isamexit();
-    std::filesystem::current_path(old);
-}
-
-using Stored = std::map<std::string, std::vector<std::string>>; // by title: every field
-
-// The albums the program left behind, after a structural check of the files.
-Stored storedalbums(const std::string& dir) {
-    Stored albums;
-    const auto old = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    IsamDb* db = isamopen("SPINFILE");
-    EXPECT_NE(db, nullptr) << isamerrstr(isamerror);
-    if (db) {
-        EXPECT_EQ(isamcheck(db), "");
-        IsamIndex* index = isamindex(db, "Title");
-        EXPECT_NE(index, nullptr);
-        for (int r = isamfirst(db, index); index && r == 1; r = isamnext(db, index)) {
-            char* fields[catfieldcount + 1] = {};
-            char buffer[catmaxrecord + 1];
-            EXPECT_EQ(isamread(db, index, fields, buffer, sizeof buffer), 1);
-            std::vector<std::string> album;
-            for (int f = 0; f < catfieldcount; ++f)
-                album.emplace_back(fields[f] ? fields[f] : "");
-            albums[album[FLD_TITLE]] = album;
-        }
-    }
-    isamexit();
-    std::filesystem::current_path(old);
-    return albums;
-}
 
 // A song line as page 1 and 2 write it: the title, and the time at 28 columns on.
 std::string songline(const std::string& title) {
@@ -171,7 +95,7 @@ void leaveview(e2e::Session& s) {
 // Three albums whose seven orders differ: two artists equal but for letter case (which a
 // byte-wise order would split around "Beatles"), dates either side of the change from 9 to
 // 10 digits.
-const std::vector<Album> threealbums = {
+const std::vector<support::NewAlbum> threealbums = {
     {"Zebra Songs", "abba", "Rock", "75", "Capitol", "LP", "", 900000000, 2},
     {"Alpha Blues", "ABBA", "Jazz", "80", "Polar", "CD", "", 1000000000, 3},
     {"Middle Road", "Beatles", "Blues", "65", "EMI", "Tape", "", 1500000000, 1},
@@ -192,7 +116,7 @@ TEST(Browsing, EachOrderWalksTheAlbumsInItsOrder) {
         {'d', {"Zebra Songs", "Alpha Blues", "Middle Road"}},
     };
     e2e::Session s;
-    makedatabase(s.dir(), threealbums);
+    support::makedatabase(s.dir(), threealbums);
     startmenu(s);
     for (const Order& order : orders) {
         SCOPED_TRACE(std::string("order ") + order.letter);
@@ -211,14 +135,14 @@ TEST(Browsing, EachOrderWalksTheAlbumsInItsOrder) {
         leaveview(s);
     }
     quit(s);
-    EXPECT_EQ(storedalbums(s.dir()).size(), 3u);
+    EXPECT_EQ(support::storedalbums(s.dir()).size(), 3u);
 }
 
 TEST(Browsing, PageOneLayoutAndTheDateOfTheDateOrder) {
     e2e::Session s;
-    makedatabase(s.dir(), {{"Zebra Songs", "abba", "Rock", "75", "Capitol", "LP",
-                            "Bought in Stockholm", 900000000, 13},
-                           {"No Artist", "", "", "", "", "", "", 1000000000, 0}});
+    support::makedatabase(s.dir(), {{"Zebra Songs", "abba", "Rock", "75", "Capitol", "LP",
+                                     "Bought in Stockholm", 900000000, 13},
+                                    {"No Artist", "", "", "", "", "", "", 1000000000, 0}});
     startmenu(s);
     browse(s, 'd');
     ASSERT_EQ(showntitle(s), "Zebra Songs");
@@ -229,9 +153,8 @@ TEST(Browsing, PageOneLayoutAndTheDateOfTheDateOrder) {
     std::strftime(date, sizeof date, "%m/%d/%y", &local);
     EXPECT_EQ(s.cells(2, 70, 8), date);
     EXPECT_EQ(s.cell(2, 70).attr, s.cell(24, 40).attr) << "the date in the title colour";
-    EXPECT_EQ(s.cells(3, 4, 23), "\"Zebra Songs\" by abba  ");
-    EXPECT_EQ(s.cells(4, 4, 30), "Recorded in 1975 on Capitol   ");
-    EXPECT_EQ(s.cells(5, 4, 12), "[Rock LP]   ");
+    EXPECT_TRUE(support::rowsare(
+        s, 3, 4, {"\"Zebra Songs\" by abba  ", "Recorded in 1975 on Capitol   ", "[Rock LP]   "}));
     // Thirteen songs of 3:05: 40 minutes 5 seconds.
     EXPECT_EQ(s.cells(5, 59, 18), "Total Time: 40:05 ");
     EXPECT_EQ(s.cells(7, 4, 60), "              Side 1                                Side 2  ");
@@ -287,7 +210,7 @@ TEST(Browsing, PageOneLayoutAndTheDateOfTheDateOrder) {
 
 TEST(Browsing, PrintLinesNameTheSecondPortAndCutALongSaveFileToTheLine) {
     e2e::Session s;
-    makedatabase(s.dir(), {threealbums[0]});
+    support::makedatabase(s.dir(), {threealbums[0]});
     const std::string copy = s.dir() + "/spinfile";
     std::filesystem::copy_file(spinfile, copy);
     ConfigBlock block{};
@@ -323,7 +246,7 @@ TEST(Browsing, PrintLinesNameTheSecondPortAndCutALongSaveFileToTheLine) {
 
 TEST(Browsing, HotKeysStepAndJumpAndTheEndsAreReported) {
     e2e::Session s;
-    makedatabase(s.dir(), threealbums);
+    support::makedatabase(s.dir(), threealbums);
     startmenu(s);
     browse(s, 't');
     ASSERT_EQ(showntitle(s), "Alpha Blues");
@@ -352,9 +275,9 @@ TEST(Browsing, HotKeysStepAndJumpAndTheEndsAreReported) {
 
 TEST(Browsing, SecondPageArrowsAndHeadingsByFormat) {
     e2e::Session s;
-    makedatabase(s.dir(), {{"A Long Record", "X", "", "", "", "LP", "", 0, 25},
-                           {"B Twenty", "X", "", "", "", "CD", "", 0, 20},
-                           {"C Thirty", "X", "", "", "", "CD", "", 0, 30}});
+    support::makedatabase(s.dir(), {{"A Long Record", "X", "", "", "", "LP", "", 0, 25},
+                                    {"B Twenty", "X", "", "", "", "CD", "", 0, 20},
+                                    {"C Thirty", "X", "", "", "", "CD", "", 0, 30}});
     startmenu(s);
     browse(s, 't');
     ASSERT_EQ(showntitle(s), "A Long Record");
@@ -402,7 +325,7 @@ TEST(Browsing, SecondPageArrowsAndHeadingsByFormat) {
 
 TEST(Browsing, EmptyDatabaseIsReportedAndTheMenuStays) {
     e2e::Session s;
-    makedatabase(s.dir(), {});
+    support::makedatabase(s.dir(), {});
     startmenu(s);
     s.send("b");
     ASSERT_TRUE(s.waitfortext("Category")) << s.text();
@@ -410,12 +333,12 @@ TEST(Browsing, EmptyDatabaseIsReportedAndTheMenuStays) {
     expectmessage(s, "Database is Empty!");
     EXPECT_FALSE(s.contains("Next")) << s.text();
     quit(s);
-    EXPECT_TRUE(storedalbums(s.dir()).empty());
+    EXPECT_TRUE(support::storedalbums(s.dir()).empty());
 }
 
 TEST(Editing, NewArtistMovesTheAlbumAndItStaysOnScreen) {
     e2e::Session s;
-    makedatabase(s.dir(), threealbums);
+    support::makedatabase(s.dir(), threealbums);
     startmenu(s);
     browse(s, 'a');
     ASSERT_EQ(showntitle(s), "Zebra Songs");
@@ -440,7 +363,7 @@ TEST(Editing, NewArtistMovesTheAlbumAndItStaysOnScreen) {
     leaveview(s);
     quit(s);
 
-    Stored albums = storedalbums(s.dir());
+    auto albums = support::storedbytitle(s.dir());
     ASSERT_EQ(albums.size(), 3u);
     const auto& zebra = albums["Zebra Songs"];
     ASSERT_EQ(zebra.size(), static_cast<size_t>(catfieldcount));
@@ -455,7 +378,7 @@ TEST(Editing, NewArtistMovesTheAlbumAndItStaysOnScreen) {
 
 TEST(Editing, AbortEditRestoresTheAlbum) {
     e2e::Session s;
-    makedatabase(s.dir(), threealbums);
+    support::makedatabase(s.dir(), threealbums);
     startmenu(s);
     browse(s, 't');
     s.send("e");
@@ -478,7 +401,7 @@ TEST(Editing, AbortEditRestoresTheAlbum) {
     leaveview(s);
     quit(s);
 
-    Stored albums = storedalbums(s.dir());
+    auto albums = support::storedbytitle(s.dir());
     ASSERT_EQ(albums.size(), 3u);
     EXPECT_EQ(albums.count("Changed"), 0u);
     EXPECT_EQ(albums["Alpha Blues"][FLD_DATEMODIFIED], "1000000000");
@@ -486,7 +409,7 @@ TEST(Editing, AbortEditRestoresTheAlbum) {
 
 TEST(Deleting, TheAlbumAfterIsShownThenTheOneBefore) {
     e2e::Session s;
-    makedatabase(s.dir(), threealbums);
+    support::makedatabase(s.dir(), threealbums);
     startmenu(s);
     browse(s, 't');
     s.send("n");
@@ -512,14 +435,14 @@ TEST(Deleting, TheAlbumAfterIsShownThenTheOneBefore) {
     expectmessage(s, "Last Record!");
     leaveview(s);
     quit(s);
-    Stored albums = storedalbums(s.dir());
+    auto albums = support::storedbytitle(s.dir());
     ASSERT_EQ(albums.size(), 1u);
     EXPECT_EQ(albums.begin()->first, "Alpha Blues");
 }
 
 TEST(Deleting, TheOnlyAlbumLeavesTheView) {
     e2e::Session s;
-    makedatabase(s.dir(), {threealbums[0]});
+    support::makedatabase(s.dir(), {threealbums[0]});
     startmenu(s);
     browse(s, 'a');
     s.send("d");
@@ -538,7 +461,7 @@ TEST(Deleting, TheOnlyAlbumLeavesTheView) {
     s.send("a");
     expectmessage(s, "Database is Empty!");
     quit(s);
-    EXPECT_TRUE(storedalbums(s.dir()).empty());
+    EXPECT_TRUE(support::storedalbums(s.dir()).empty());
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 //
 // Layout: window byte, field count, then per field row, column, mode, keep, picture (to a
 // NUL) and starting text (to a NUL); every further byte is a key: bytes below 32 pick an
-// editing key, others are typed.
+// editing key, others are typed: ASCII with its scan code, 0x80-0xFE as the key decoder
+// gives the code page's characters (scan code 0), 0xFF as a character it lacks.
 #include "platform/headless_console.h"
 #include "toolkit/toolkit.h"
 
@@ -106,7 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (; in.at < size; ++in.at) {
         int b = in.data[in.at];
-        con->pushkey(b < 32 ? editkeys[b] : (twasciiscan[b & 0x7F] << 8) | b);
+        if (b < 32)
+            con->pushkey(editkeys[b]);
+        else if (b < 0x80)
+            con->pushkey((twasciiscan[b] << 8) | b);
+        else
+            con->pushkey(b == 0xFF ? KC_FOREIGN_CHAR : b);
     }
     int result = twformread();
     if (result != 0 && result != 1 && result != TW_NOFIELDS) __builtin_trap();

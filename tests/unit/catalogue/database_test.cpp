@@ -6,6 +6,7 @@
 #include "platform/fileio.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
 
@@ -18,42 +19,48 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-int reportedkind = 0;
-int reportederror = 0;
-void recordreport(int kind) {
-    reportedkind = kind;
-    reportederror = isamerror;
-}
-
 class AlbumDatabase : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/opal-album-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
         catclear();
-        reportedkind = reportederror = 0;
-        catdberror = recordreport;
+        // A failed add is reported in a message box; any other box waiting for a key fails
+        // the test.
+        twvideoinit();
+        appconfig = cfgfactoryblock();
+        std::snprintf(appconfig.defaultDatabase, sizeof appconfig.defaultDatabase, "ROCK");
+        con->setdryhandler(
+            [](platform::HeadlessConsole&) { throw std::runtime_error("a box waited for a key"); });
     }
     void TearDown() override {
+        twcloseall();
         isamprogress(nullptr);
         isamexit();
         curdb = nullptr;
         curindex = nullptr;
-        catdberror = nullptr;
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
 
     // A new album database ROCK with its indexes, made current through "Artist".
+    // Adds the current album expecting the report of a failed add with the engine's error,
+    // closed with Enter; catadd's result.
+    bool failedadd(int error) {
+        const std::string want =
+            std::string("Error Adding Record to \"ROCK\": ") + isamerrstr(error);
+        bool seen = false;
+        con->pushaction([&](platform::HeadlessConsole& c) { seen = c.find(want); });
+        con->pushkey(KC_ENTER);
+        const bool added = catadd();
+        EXPECT_TRUE(seen) << want;
+        EXPECT_EQ(con->scriptleft(), 0u);
+        return added;
+    }
+
     void create() {
         curdb = isamcreate("ROCK", 512, catfieldnames);
         ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
@@ -84,12 +91,13 @@ class AlbumDatabase : public ::testing::Test {
     }
 
     std::string bytes(const std::string& name) {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::ifstream in(dir / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::string dir;
-    std::filesystem::path old;
+    support::TempDir dir{"opal-album"};
+    support::WorkingDir cwd{dir.path()};
+    platform::HeadlessScope con;
 };
 
 TEST_F(AlbumDatabase, NewDatabaseHoldsTheThirteenIndexDefinitionsAndNothingElse) {
@@ -98,7 +106,7 @@ TEST_F(AlbumDatabase, NewDatabaseHoldsTheThirteenIndexDefinitionsAndNothingElse)
     curdb = nullptr;
 
     // Read the index file back entry by entry.
-    TreeHandle* tree = cbopen((dir + "/ROCK.IDX").c_str(), nullptr);
+    TreeHandle* tree = cbopen((dir / "ROCK.IDX").c_str(), nullptr);
     ASSERT_NE(tree, nullptr);
     std::map<int32_t, std::vector<std::string>> definitions; // number -> name, key fields
     int others = 0;
@@ -165,7 +173,7 @@ TEST_F(AlbumDatabase, FullAlbumIsStoredAsLargestRecordAndLoadsBackWhole) {
     const AlbumRecord stored = catrecord;
 
     ASSERT_TRUE(catadd());
-    EXPECT_EQ(reportedkind, 0);
+    EXPECT_FALSE(con->find("Error")) << "no report";
 
     // The flush put it on disk already: one slot of 1937 bytes after the header.
     const std::string trx = bytes("ROCK.TRX");
@@ -263,23 +271,19 @@ TEST_F(AlbumDatabase, FailedAddIsReportedAndTheAlbumCanBeAddedAgain) {
 
     // The disk refuses the record: the report shows the add's own error.
     platform::setfilewritehook(failwrites);
-    const bool added = catadd();
+    const bool added = failedadd(ISAM_IOERROR);
     platform::setfilewritehook(nullptr);
     EXPECT_FALSE(added);
-    EXPECT_EQ(reportedkind, 3);
-    EXPECT_EQ(reportederror, ISAM_IOERROR);
     EXPECT_STREQ(catrecord.title, "Try Again");
 
-    reportedkind = 0;
     EXPECT_TRUE(catadd());
-    EXPECT_EQ(reportedkind, 0);
+    EXPECT_FALSE(con->find("Error")) << "no report";
     EXPECT_EQ(walk("Title", FLD_TITLE), std::vector<std::string>{"Try Again"});
 
     // No open database at all.
     ASSERT_EQ(isamclose(curdb), 1);
     curdb = nullptr;
-    EXPECT_FALSE(catadd());
-    EXPECT_EQ(reportederror, ISAM_BADDB);
+    EXPECT_FALSE(failedadd(ISAM_BADDB));
 }
 
 TEST_F(AlbumDatabase, ArtistsDifferingOnlyInCaseSortTogether) {
@@ -312,9 +316,6 @@ TEST_F(AlbumDatabase, BuildingShowsProgressAndCountsTheIndexes) {
         add(("Album " + std::to_string(i)).c_str(), "Artist");
 
     // Rebuild the index file and define the indexes again over the 25 albums.
-    platform::HeadlessScope con;
-    twvideoinit();
-    appconfig = cfgfactoryblock();
     ASSERT_GT(twopen(11, 25, 13, 53, 0, (0x17L << 16) | 0x1F), 0);
     ASSERT_EQ(isamnewindexfile(curdb, 512, 1), 1);
     isamprogress(catprogress);
@@ -336,8 +337,7 @@ TEST_F(AlbumDatabase, FailingIndexDefinitionEndsTheProgram) {
     EXPECT_EQ(catbuildindexes(curdb), -1);
     EXPECT_EQ(isamerror, ISAM_DUPINDEX);
     EXPECT_EQ(catindexcounter, 0);
-    // The fatal exit clears the screen before it writes its message.
-    platform::HeadlessScope con;
+    // The fatal exit clears the screen (the headless one) before it writes its message.
     EXPECT_EXIT(catdefineindexes(curdb), ::testing::ExitedWithCode(4), "Database Error");
 }
 

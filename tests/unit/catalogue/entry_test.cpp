@@ -8,6 +8,8 @@
 #include "platform/fileio.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
+#include "tests/support/screenrows.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int KC_ALT_Q = 0x1000;
-constexpr int KC_F10 = 0x4400;
 
 struct Stored {
     std::string title, artist, category, year, format, comments;
@@ -40,11 +39,6 @@ class Entry : public ::testing::Test {
         twesc = 0;
         con->setdryhandler(
             [](platform::HeadlessConsole&) { throw std::runtime_error("key script ran dry"); });
-        char tmpl[] = "/tmp/opal-entry-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
         curdb = isamcreate("ROCK", 512, catfieldnames);
         ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
         ASSERT_EQ(catbuildindexes(curdb), 1) << isamerrstr(isamerror);
@@ -59,8 +53,6 @@ class Entry : public ::testing::Test {
         isamexit();
         curdb = nullptr;
         curindex = nullptr;
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
 
     void key(int k) { con->pushkey(k); }
@@ -125,7 +117,8 @@ class Entry : public ::testing::Test {
     platform::HeadlessScope con;
     std::vector<std::vector<std::string>> shots;
     std::vector<std::vector<std::string>> attrshots; // rows 1 and 3 of each shot, as [0] and [1]
-    std::filesystem::path dir, old;
+    support::TempDir dir{"opal-entry"};
+    support::WorkingDir cwd{dir.path()};
 };
 
 TEST_F(Entry, NewPageShowsLabelsBordersAndZeroedTimes) {
@@ -144,10 +137,9 @@ TEST_F(Entry, NewPageShowsLabelsBordersAndZeroedTimes) {
     EXPECT_EQ(s[7].substr(4, 58), "              Side 1                                Side 2");
     const std::string rule = std::string(34, '\xC4') + "    " + std::string(34, '\xC4');
     EXPECT_EQ(s[8].substr(4, 72), rule);
-    for (int r = 9; r <= 20; ++r) {
-        EXPECT_EQ(s[r].substr(33, 5), " 0:00") << "row " << r;
-        EXPECT_EQ(s[r].substr(71, 5), " 0:00") << "row " << r;
-    }
+    const std::vector<std::string> zerotimes(12, " 0:00");
+    EXPECT_TRUE(support::rowsare(s, 9, 33, zerotimes));
+    EXPECT_TRUE(support::rowsare(s, 9, 71, zerotimes));
     EXPECT_EQ(s[22].substr(4, 9), "Comments:");
     EXPECT_EQ(s[1].substr(65, 13), "[ F1 - Help ]");
     EXPECT_EQ(s[1].substr(1, 20), "\xCD[ Alt-Q to Quit ]\xCD\xCD");
@@ -445,21 +437,20 @@ TEST_F(Entry, HeadingsFollowTheFormatClass) {
     EXPECT_STREQ(base, "SPINFILE");
 }
 
-int reportedkind = 0;
-void recordreport(int kind) {
-    reportedkind = kind;
-}
-
 TEST_F(Entry, FailedStoreIsReportedAndEndsTheScreen) {
-    reportedkind = 0;
-    catdberror = recordreport;
     platform::setfilewritehook([](int, int64_t, size_t) -> long { return -1; });
     type("Rubber Soul");
-    key(KC_F10); // nothing more: the screen must end on its own
+    key(KC_F10);
+    // The report names the failed action, the database and the engine's error; after the
+    // key that closes it nothing more: the screen must end on its own.
+    const std::string report =
+        std::string("Error Adding Record to \"rock\": ") + isamerrstr(ISAM_IOERROR);
+    bool reported = false;
+    con->pushaction([&](platform::HeadlessConsole& c) { reported = c.find(report); });
+    key(KC_ENTER);
     run();
     platform::setfilewritehook(nullptr);
-    catdberror = nullptr;
-    EXPECT_EQ(reportedkind, catadderrorkind);
+    EXPECT_TRUE(reported) << report;
     EXPECT_STREQ(catrecord.title, "Rubber Soul"); // kept for another try
     EXPECT_FALSE(con->find("Title:"));
 }

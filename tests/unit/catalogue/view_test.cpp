@@ -5,20 +5,24 @@
 #include "catalogue/view.h"
 #include "catalogue/view_internal.h"
 #include "config/factory.h"
+#include "engine/cbt/cbt.h"
 #include "engine/isam/isamcheck.h"
 #include "platform/fileio.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,11 +35,6 @@ class ViewSteps : public ::testing::Test {
         twflushkeys();
         con->setdryhandler(
             [](platform::HeadlessConsole&) { throw std::runtime_error("key script ran dry"); });
-        char tmpl[] = "/tmp/opal-view-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
         curdb = isamcreate("VIEW", 512, catfieldnames);
         ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
         ASSERT_EQ(catbuildindexes(curdb), 1) << isamerrstr(isamerror);
@@ -59,8 +58,6 @@ class ViewSteps : public ::testing::Test {
         isamexit();
         curdb = nullptr;
         curindex = nullptr;
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
 
     // Runs a step that must show text in a message box, answered with Enter.
@@ -85,7 +82,8 @@ class ViewSteps : public ::testing::Test {
     }
 
     platform::HeadlessScope con;
-    std::filesystem::path dir, old;
+    support::TempDir dir{"opal-view"};
+    support::WorkingDir cwd{dir.path()};
 };
 
 TEST_F(ViewSteps, ExactModeStaysOnTheMatchingKeys) {
@@ -142,6 +140,25 @@ TEST_F(ViewSteps, ScanModeSkipsAlbumsWhoseKeyLacksTheValues) {
     EXPECT_EQ(catrecord.title[0], 0);
 }
 
+TEST_F(ViewSteps, ScanThatCannotGetBackToItsMarkTellsTheError) {
+    // Nothing matches and no entry of this index was ever marked: the way back fails, and
+    // the user is told rather than left on an end the view does not show.
+    const char* values[] = {"zz", nullptr};
+    catsearchvalues = const_cast<IsamFields>(values);
+    locatescan = 1;
+    ASSERT_EQ(isamfirst(curdb, curindex), 1);
+    std::vector<std::string> screen;
+    con->pushaction([&](platform::HeadlessConsole& c) { screen = c.rows(); });
+    con->pushkey(KC_ENTER);
+    EXPECT_FALSE(catscanstep(true, false));
+    ASSERT_EQ(isamerror, ISAM_CBTERROR);
+    const std::string told = cberrorstr(cberror);
+    EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [&](const std::string& row) {
+        return row.find(told) != std::string::npos;
+    })) << told;
+    EXPECT_EQ(con->scriptleft(), 0u);
+}
+
 TEST_F(ViewSteps, BrowseModeWalksEveryAlbumAndNoModeIsAnError) {
     browsing = 1;
     catlast();
@@ -180,7 +197,7 @@ TEST_F(ViewSteps, FailedRewriteAfterEditKeepsShowingTheStoredAlbum) {
     con->pushaction([](platform::HeadlessConsole&) {
         platform::setfilewritehook([](int, int64_t, size_t) -> long { return -1; });
     });
-    con->pushkey(0x4400); // F10
+    con->pushkey(KC_F10);
     bool reported = false;
     con->pushaction([&](platform::HeadlessConsole& c) {
         reported = c.find("Error Adding Record to");

@@ -3,6 +3,7 @@
 
 #include "engine/cbt/cbcheck.h"
 #include "engine/cbt/cbt.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,10 @@
 
 class CbtTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("cbt-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
     void TearDown() override {
         if (cbbufsize() != 0) cbexit();
-        std::filesystem::remove_all(dir_);
     }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return dir_ / name; }
     std::vector<uint8_t> bytes(const std::string& name) const {
         std::ifstream in(path(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -50,5 +43,5 @@ class CbtTest : public ::testing::Test {
         }
     }
 
-    std::filesystem::path dir_;
+    support::TempDir dir_{"opal-cbt"};
 };

@@ -1,6 +1,7 @@
 #include "config/factory.h"
 #include "config/locate.h"
 #include "platform/fileio.h"
+#include "tests/support/tempdir.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,17 +20,7 @@ namespace {
 
 class Locate : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/opal-cfg-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = dir + "/spinfile";
-    }
-    void TearDown() override {
-        platform::setfilewritehook(nullptr);
-        unlink(path.c_str());
-        rmdir(dir.c_str());
-    }
+    void TearDown() override { platform::setfilewritehook(nullptr); }
 
     // A file of `length` filler bytes with a block written at each of `at`.
     void writeexe(size_t length, const std::vector<int64_t>& at, uint16_t version = 110) {
@@ -58,7 +49,8 @@ class Locate : public ::testing::Test {
         return at;
     }
 
-    std::string dir, path;
+    support::TempDir dir{"opal-cfg"};
+    const std::string path = dir / "spinfile";
 };
 
 constexpr size_t exelen = 50000;
@@ -220,7 +212,7 @@ TEST_F(Locate, SaveFailingPartWayLeavesTheFileAsItWas) {
         EXPECT_EQ(cfgerror, CFG_WRITEERROR);
         EXPECT_EQ(errno, c.err);
         EXPECT_EQ(readfile(), before) << "after " << c.writesthrough << " writes";
-        EXPECT_EQ(listing(dir), std::vector<std::string>{"spinfile"});
+        EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"spinfile"});
     }
 }
 
@@ -231,7 +223,7 @@ TEST_F(Locate, SaveKeepsOwnerModeBitsAndFollowsALink) {
     if (root) {
         ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }
-    std::string link = dir + "/current";
+    std::string link = dir / "current";
     ASSERT_EQ(symlink("spinfile", link.c_str()), 0);
     ConfigBlock block{};
     ASSERT_EQ(cfgload(block, link.c_str()), 1);
@@ -248,7 +240,7 @@ TEST_F(Locate, SaveKeepsOwnerModeBitsAndFollowsALink) {
         EXPECT_EQ(st.st_gid, 65534u);
     }
     EXPECT_EQ(readfile()[windowstart + 5 + 46], 1);
-    EXPECT_EQ(listing(dir), (std::vector<std::string>{"current", "spinfile"}));
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"current", "spinfile"}));
     unlink(link.c_str());
 }
 

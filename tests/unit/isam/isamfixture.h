@@ -4,6 +4,7 @@
 
 #include "engine/isam/isam.h"
 #include "engine/isam/isamcheck.h"
+#include "tests/support/tempdir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,18 +57,7 @@ inline int slotword(const std::string& path, long pos) {
 // Each test runs in its own empty working directory and stops the engine afterwards.
 class IsamTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/opal-isam-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override {
-        isamexit();
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { isamexit(); }
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
     // Reads the record under the index into a vector (empty on failure).
@@ -81,8 +71,9 @@ class IsamTest : public ::testing::Test {
         return out;
     }
 
-    std::string dir;
-    std::filesystem::path old;
+    support::TempDir tmp{"opal-isam"};
+    const std::string dir = tmp.path();
+    support::WorkingDir cwd{dir};
 };
 
 } // namespace isamtest

@@ -57,6 +57,39 @@ TEST(Cp437, TypedCharactersMapBackToTheirByte) {
         EXPECT_EQ(unicodetocp437(cp), -1) << std::hex << uint32_t(cp);
 }
 
+// The accented letters the code page holds in both cases, ASCII letters, and characters
+// that keep their case: letters without a capital, Greek signs, digits and box drawing.
+TEST(Cp437, UpperAndLowerCase) {
+    const struct {
+        uint8_t lower, upper;
+    } pairs[] = {{'a', 'A'},   {'z', 'Z'},   {0x84, 0x8E}, {0x94, 0x99}, {0x81, 0x9A},
+                 {0x82, 0x90}, {0x86, 0x8F}, {0x91, 0x92}, {0xA4, 0xA5}, {0x87, 0x80}};
+    for (const auto& p : pairs) {
+        EXPECT_EQ(platform::cp437upper(p.lower), p.upper) << std::hex << int(p.lower);
+        EXPECT_EQ(platform::cp437upper(p.upper), p.upper) << std::hex << int(p.upper);
+        EXPECT_EQ(platform::cp437lower(p.upper), p.lower) << std::hex << int(p.upper);
+        EXPECT_EQ(platform::cp437lower(p.lower), p.lower) << std::hex << int(p.lower);
+    }
+    // á, ÿ, ß, Σ, σ, Φ, £, a digit, '@', '[', '`', '{' and a box-drawing line stay.
+    const std::string keep = "\xA0\x98\xE1\xE4\xE5\xE8\x9C"
+                             "5@[`{\xC4";
+    for (unsigned char ch : keep) {
+        EXPECT_EQ(platform::cp437upper(ch), ch) << std::hex << int(ch);
+        EXPECT_EQ(platform::cp437lower(ch), ch) << std::hex << int(ch);
+    }
+}
+
+TEST(Cp437, TextCharactersLeaveOutBoxDrawing) {
+    const struct {
+        uint8_t ch;
+        bool text;
+    } cases[] = {{'a', false}, {0x7F, false}, {0x80, true},  {0x9B, true},
+                 {0xAF, true}, {0xB0, false}, {0xC4, false}, {0xDF, false},
+                 {0xE0, true}, {0xE1, true},  {0xFE, true},  {0xFF, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::cp437istext(c.ch), c.text) << std::hex << int(c.ch);
+}
+
 TEST(Cp437, Utf8EncodingLengthsAndInvalidCodePoints) {
     char buf[4];
     EXPECT_EQ(platform::utf8encode(0x41, buf), 1);

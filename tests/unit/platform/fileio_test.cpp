@@ -1,4 +1,5 @@
 #include "platform/fileio.h"
+#include "tests/support/tempdir.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,19 +13,12 @@ namespace {
 
 class FileIo : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/opal-fileio-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = dir + "/DATA.BIN";
-    }
     void TearDown() override {
         platform::setfilewritehook(nullptr);
         platform::setcriticalerrorhandler(nullptr);
-        platform::fileremove(path.c_str());
-        rmdir(dir.c_str());
     }
-    std::string dir, path;
+    support::TempDir dir{"opal-fileio"};
+    const std::string path = dir / "DATA.BIN";
 };
 
 TEST_F(FileIo, WritesAndReadsAtOffsetsAndReadsShortAtEnd) {
@@ -38,7 +32,7 @@ TEST_F(FileIo, WritesAndReadsAtOffsetsAndReadsShortAtEnd) {
     EXPECT_EQ(platform::fileread(fd, 8, buf, 4), 0);
     EXPECT_EQ(platform::fileclose(fd), 0);
     EXPECT_TRUE(platform::fileexists(path.c_str()));
-    EXPECT_FALSE(platform::fileexists(dir.c_str())); // a directory is not a file
+    EXPECT_FALSE(platform::fileexists(dir.path().c_str())); // a directory is not a file
 }
 
 TEST_F(FileIo, CreateNewRefusesAnExistingFile) {
@@ -71,7 +65,7 @@ TEST_F(FileIo, WriteHookGivesShortAndFailedWrites) {
 }
 
 TEST_F(FileIo, MissingFilesFailCleanly) {
-    std::string missing = dir + "/NOPE.TRX";
+    std::string missing = dir / "NOPE.TRX";
     EXPECT_EQ(platform::fileopen(missing.c_str(), platform::FileMode::ReadWrite), -1);
     EXPECT_EQ(platform::fileremove(missing.c_str()), -1);
     EXPECT_FALSE(platform::fileexists(missing.c_str()));
@@ -92,7 +86,7 @@ TEST_F(FileIo, DiskErrorsGoToTheCriticalErrorHandlerAndStillFail) {
     int fd = platform::filecreate(path.c_str());
     ASSERT_GE(fd, 0);
     // A missing file is the caller's business, not a disk error.
-    std::string missing = dir + "/NOPE.TRX";
+    std::string missing = dir / "NOPE.TRX";
     EXPECT_EQ(platform::fileopen(missing.c_str(), platform::FileMode::ReadOnly), -1);
     EXPECT_TRUE(criticalcalls.empty());
     // An I/O error while writing: a write fault on drive C:.

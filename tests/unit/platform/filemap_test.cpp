@@ -1,5 +1,6 @@
 #include "platform/fileio.h"
 #include "platform/filemap.h"
+#include "tests/support/tempdir.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -14,10 +15,6 @@ namespace {
 class FileMapTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/opal-filemap-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = dir + "/TREE.IDX";
         fd = platform::filecreate(path.c_str());
         ASSERT_GE(fd, 0);
         // Two 4096-byte pages of a known pattern.
@@ -31,15 +28,14 @@ class FileMapTest : public ::testing::Test {
     void TearDown() override {
         platform::filemapclose(map);
         platform::fileclose(fd);
-        platform::fileremove(path.c_str());
-        rmdir(dir.c_str());
     }
     std::string read(int64_t offset, size_t n, long* got) {
         std::string buf(n, '?');
         *got = platform::filemapread(map, offset, buf.data(), n);
         return buf.substr(0, *got > 0 ? static_cast<size_t>(*got) : 0);
     }
-    std::string dir, path;
+    support::TempDir dir{"opal-filemap"};
+    const std::string path = dir / "TREE.IDX";
     int fd = -1;
     platform::FileMap* map = nullptr;
 };

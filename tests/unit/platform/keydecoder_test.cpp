@@ -1,5 +1,7 @@
 #include "platform/keydecoder.h"
 
+#include "platform/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -257,6 +259,63 @@ TEST(KeyDecoder, GarbageIsDroppedAndDecodingGoesOn) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(keysof(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+}
+
+// The UTF-8 of every character of the code page above 0x7F gives its byte with scan code 0,
+// whole or cut across reads.
+TEST(KeyDecoder, EveryHighCodePageCharacterGivesItsByte) {
+    for (int b = 0x80; b < 0x100; ++b) {
+        char utf8[4];
+        const int n = platform::utf8encode(platform::cp437tounicode(uint8_t(b)), utf8);
+        const std::string bytes(utf8, size_t(n));
+        EXPECT_EQ(keysof(bytes), std::vector<int>{b}) << std::hex << "byte 0x" << b;
+        KeyDecoder d;
+        std::vector<int> keys;
+        InputEvent ev;
+        for (char ch : bytes) {
+            d.feed(&ch, 1);
+            while (d.next(ev))
+                keys.push_back(ev.key);
+        }
+        EXPECT_EQ(keys, std::vector<int>{b}) << std::hex << "byte 0x" << b << " in pieces";
+    }
+}
+
+// A character outside the code page is reported with its code point, so that the reader
+// can refuse it audibly; malformed UTF-8 is no character at all.
+TEST(KeyDecoder, CharactersOutsideTheCodePage) {
+    const struct {
+        std::string bytes;
+        char32_t codepoint; // 0: nothing is reported
+    } cases[] = {
+        {"\xe2\x82\xac", 0x20AC},      // €
+        {"\xe4\xb8\xad", 0x4E2D},      // CJK
+        {"\xf0\x9f\x8e\xb5", 0x1F3B5}, // an emoji
+        {"\xc2\x85", 0x85},            // a C1 control
+        {"\xed\xa0\x80", 0},           // a surrogate
+        {"\xf4\x90\x80\x80", 0},       // beyond U+10FFFF
+    };
+    for (const auto& c : cases) {
+        KeyDecoder d;
+        const std::string bytes = c.bytes + "z";
+        d.feed(bytes.data(), bytes.size());
+        InputEvent ev;
+        if (c.codepoint) {
+            ASSERT_TRUE(d.next(ev)) << testing::PrintToString(c.bytes);
+            EXPECT_EQ(ev.type, InputEvent::Type::ForeignChar) << testing::PrintToString(c.bytes);
+            EXPECT_EQ(ev.codepoint, c.codepoint) << testing::PrintToString(c.bytes);
+        }
+        ASSERT_TRUE(d.next(ev)) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(ev.type, InputEvent::Type::Key);
+        EXPECT_EQ(ev.key, 0x2C7A) << testing::PrintToString(c.bytes);
+    }
+}
+
+// Pasted text arrives in one read and gives the keys typing it would.
+TEST(KeyDecoder, PastedTextGivesItsKeys) {
+    EXPECT_EQ(
+        keysof("K\xc3\xb6ln Caf\xc3\xa9"),
+        (std::vector<int>{0x254B, 0x94, 0x266C, 0x316E, 0x3920, 0x2E43, 0x1E61, 0x2166, 0x82}));
 }
 
 TEST(KeyDecoder, EraseCharacterDecidesBackspace) {

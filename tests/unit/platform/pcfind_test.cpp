@@ -1,5 +1,6 @@
 // Directory searches and wildcard matching in the PC name space.
 #include "platform/pcfind.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,8 @@ TEST(PcWildMatch, ComparesNameAndExtensionLikeAPc) {
 }
 
 TEST(PcFindDir, ListsUpperCaseNamesWithTheirKinds) {
-    char tmpl[] = "/tmp/opalFindXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    fs::path root = tmpl;
+    support::TempDir tmp{"opalFind"};
+    const fs::path root = tmp.path();
     fs::create_directory(root / "Sub");
     std::ofstream(root / "Rock.trx") << "x";
     std::ofstream(root / "ROCK.TRX") << "x"; // same PC name: only one is listed
@@ -65,7 +65,6 @@ TEST(PcFindDir, ListsUpperCaseNamesWithTheirKinds) {
     ASSERT_TRUE(platform::pcfinddir("C:\\", found));
     for (const auto& e : found)
         EXPECT_TRUE(e.name != "." && e.name != "..");
-    fs::remove_all(root);
 }
 
 } // namespace

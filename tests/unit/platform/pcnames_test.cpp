@@ -1,9 +1,11 @@
 #include "platform/pcnames.h"
+#include "tests/support/tempdir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -21,25 +23,19 @@ std::string upper(std::string s) {
 class PcNames : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/opal-pcn-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        music = root + "/Music";
         fs::create_directory(music);
-        old = fs::current_path();
-        fs::current_path(music);
+        cwd.emplace(music);
         pcroot = "C:" + upper(root);
         for (char& c : pcroot)
             if (c == '/') c = '\\';
         pcmusic = pcroot + "\\MUSIC";
     }
-    void TearDown() override {
-        fs::current_path(old);
-        fs::remove_all(root);
-    }
     static void touch(const fs::path& p) { std::ofstream(p) << "x"; }
-    std::string root, music, pcroot, pcmusic;
-    fs::path old;
+    support::TempDir tmp{"opal-pcn"};
+    const std::string root = tmp.path();
+    const std::string music = root + "/Music";
+    std::optional<support::WorkingDir> cwd;
+    std::string pcroot, pcmusic;
 };
 
 TEST_F(PcNames, CurrentDirectoryIsTheUpperCasedWorkingDirectory) {

@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "tests/support/tempdir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,11 +51,10 @@ TEST(Process, InterpreterChoice) {
 }
 
 TEST(Process, RunsTheProgramNamedAndWaitsForIt) {
-    std::string dir = ::testing::TempDir() + "/opal_process";
-    std::filesystem::create_directories(dir);
+    support::TempDir tmp{"opal-process"};
+    const std::string dir = tmp.path();
     std::string script = dir + "/run.sh";
     std::string mark = dir + "/ran";
-    std::filesystem::remove(mark);
     {
         std::ofstream out(script);
         out << "#!/bin/sh\ntouch '" << mark << "'\nexit 3\n";
@@ -75,7 +75,6 @@ TEST(Process, RunsTheProgramNamedAndWaitsForIt) {
         EnvScope a("COMSPEC", dir + "/missing");
         EXPECT_EQ(platform::runinterpreter(), -1);
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -190,8 +190,9 @@ TEST(TerminalConsole, DecodesTypedKeysAndTellsALoneEsc) {
     EXPECT_EQ(con->readkey(0), 0); // nothing typed, no wait
     EXPECT_FALSE(con->keywaiting());
 
-    pty.type("\x1b[1;5Dq\x1bx\n\x1b[57413u");
-    const int want[] = {0x7300, 0x1071, 0x2D00, 0x1C0A, 0x4E2B};
+    pty.type("\x1b[1;5Dq\x1bx\n\x1b[57413u\xc3\xb6\xe2\x82\xac");
+    // ö is its code page byte; the euro sign, which the code page lacks, has a code of its own.
+    const int want[] = {0x7300, 0x1071, 0x2D00, 0x1C0A, 0x4E2B, 0x94, platform::keyForeignChar};
     for (int key : want)
         EXPECT_EQ(con->readkey(2000), key);
 

@@ -4,6 +4,7 @@
 #include "platform/headless_console.h"
 #include "shell/app.h"
 #include "shell/dberrors.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
@@ -100,9 +101,8 @@ TEST_F(DbErrors, ShortTextAndIndexMessage) {
 }
 
 TEST_F(DbErrors, DatabaseHandleCheck) {
-    std::string dir = ::testing::TempDir() + "opal_dbcheck";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    support::TempDir tmp{"opal-dbcheck"};
+    const std::string dir = tmp.path();
     std::string name = dir + "/ROCK";
     const char* fields[] = {"Title", nullptr};
     curdb = isamcreate(name.c_str(), 512, fields);
@@ -114,7 +114,6 @@ TEST_F(DbErrors, DatabaseHandleCheck) {
     EXPECT_EQ(shown(appcheckdb), "Error in Database Handle!");
     EXPECT_EQ(isamclose(curdb), 1);
     isamexit();
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

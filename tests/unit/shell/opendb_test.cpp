@@ -6,6 +6,7 @@
 #include "platform/pcnames.h"
 #include "shell/app.h"
 #include "shell/opendb.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
 
@@ -38,11 +39,6 @@ int defineindexes(IsamDb*) {
 class OpenDb : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/opendb-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        old = fs::current_path();
-        fs::current_path(dir);
         platform::setconsole(&console);
         screen = &console;
         twvideoinit();
@@ -58,12 +54,11 @@ class OpenDb : public ::testing::Test {
         platform::setconsole(nullptr);
         appconfig = cfgfactoryblock();
         appschema = AppSchema{};
-        fs::current_path(old);
-        fs::remove_all(dir);
     }
     platform::HeadlessConsole console;
-    std::string dir;
-    fs::path old;
+    support::TempDir tmp{"opendb"};
+    const std::string dir = tmp.path();
+    support::WorkingDir cwd{dir};
 };
 
 TEST_F(OpenDb, NewDatabaseIsBuiltBehindItsWindow) {

@@ -6,6 +6,7 @@
 #include "shell/app.h"
 #include "shell/sysinfo.h"
 #include "shell/title.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
@@ -253,9 +254,8 @@ std::string slurp(const std::string& path) {
 }
 
 TEST_F(Services, ShellFlushesTheDatabaseFirstAndPutsTheScreenBack) {
-    std::string dir = ::testing::TempDir() + "opal_osshell";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    support::TempDir tmp{"opal-osshell"};
+    const std::string dir = tmp.path();
     const char* fields[] = {"Title", "Artist", nullptr};
     curdb = isamcreate((dir + "/ROCK").c_str(), 512, fields);
     ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
@@ -291,7 +291,6 @@ TEST_F(Services, ShellFlushesTheDatabaseFirstAndPutsTheScreenBack) {
     std::string seen = slurp(dir + "/SEEN.IDX");
     EXPECT_FALSE(seen.empty());
     EXPECT_TRUE(seen == slurp(dir + "/ROCK.IDX")) << "the shell saw the file before the flush";
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

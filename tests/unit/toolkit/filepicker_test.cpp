@@ -1,6 +1,7 @@
 // The file picker on a real directory tree under /tmp, walked through the PC name space.
 #include "keyboard_fixture.h"
 #include "platform/pcnames.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 
 #include <cstdio>
@@ -18,17 +19,12 @@ class FilePicker : public KeyTest {
   protected:
     void SetUp() override {
         KeyTest::SetUp();
-        char tmpl[] = "/tmp/opalPickXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
         pcroot = "C:\\TMP\\" + upper(root.filename().string()) + "\\";
-        cwd = fs::current_path();
         twpickmax = 500;
     }
     void TearDown() override {
         if (twactivewin) twcloseall();
         fs::current_path(cwd);
-        fs::remove_all(root);
         twpickmax = 500;
         twerror = 0;
         KeyTest::TearDown();
@@ -67,7 +63,9 @@ class FilePicker : public KeyTest {
                           nullptr);
     }
 
-    fs::path root, cwd;
+    support::TempDir tmp{"opalPick"};
+    const fs::path root = tmp.path();
+    const fs::path cwd = fs::current_path();
     std::string pcroot;
 };
 

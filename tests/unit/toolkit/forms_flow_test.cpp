@@ -197,7 +197,7 @@ int feed(int* stop) {
 TEST_F(FormFlow, KeyFunctionSuppliesKeysAndStops) {
     fedkeys[0] = key('a');
     fedkeys[1] = key('b');
-    fedkeys[2] = 0x4400; // F10 ends the form as Ctrl-Enter would
+    fedkeys[2] = KC_F10; // F10 ends the form as Ctrl-Enter would
     fedcount = 3;
     fednext = 0;
     int last = 0;
@@ -207,7 +207,7 @@ TEST_F(FormFlow, KeyFunctionSuppliesKeysAndStops) {
     ASSERT_EQ(twformkeys(feed, &last), 0);
     EXPECT_EQ(twformread(), 0);
     EXPECT_STREQ(a, "ab  ");
-    EXPECT_EQ(last, 0x4400);
+    EXPECT_EQ(last, KC_F10);
     EXPECT_EQ(con->dryreads(), 0);
 }
 

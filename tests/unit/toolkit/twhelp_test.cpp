@@ -1,6 +1,7 @@
 // Help on the headless console: the category stack, the help window with its pages,
 // indicators and cross-references, the messages, and hostile help files.
 #include "keyboard_fixture.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 
 #include <cstdlib>
@@ -49,9 +50,6 @@ class Help : public KeyTest {
   protected:
     void SetUp() override {
         KeyTest::SetUp();
-        char tmpl[] = "/tmp/opalHelpXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
         twesc = 1;
     }
     void TearDown() override {
@@ -63,7 +61,6 @@ class Help : public KeyTest {
         twhelpcurrent = 0;
         if (twactivewin) twcloseall();
         twesc = 1;
-        fs::remove_all(dir);
         KeyTest::TearDown();
     }
     // Writes the file and attaches it with F1 as the hot key.
@@ -97,7 +94,8 @@ class Help : public KeyTest {
         return s;
     }
 
-    fs::path dir;
+    support::TempDir tmp{"opalHelp"};
+    const fs::path dir = tmp.path();
     char file[512] = {};
 };
 

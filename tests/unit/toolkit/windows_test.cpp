@@ -504,14 +504,14 @@ TEST_F(WindowText, LinesJoinTheFrame) {
 }
 
 TEST_F(WindowText, AskCharReadsOneOfASet) {
-    con->pushkeys({0x1E61 /* a */, 0x3062 /* b */, 0x011B});
+    con->pushkeys({0x1E61 /* a */, 0x3062 /* b */, KC_ESC});
     EXPECT_EQ(twaskchar("bn", 0), 'B');
     EXPECT_EQ(twerror, 0);
     EXPECT_EQ(con->ch(3, 11), 'B');
     EXPECT_EQ(twaskchar("bn", 0), 0); // Esc
     EXPECT_EQ(twerror, 1);
     twesc = 0;
-    con->pushkeys({0x011B, 0x1C0D});
+    con->pushkeys({KC_ESC, KC_ENTER});
     EXPECT_EQ(twaskchar("yn", 'n'), 'N');
 }
 

@@ -1,6 +1,7 @@
 // The help file shipped with spinfile: compiled from help/spinfile.help, it holds a text
 // for every help category the program makes current, and every page fits the help window
 // that category opens in, as the help window writes it.
+#include "tests/support/tempdir.h"
 #include "tests/unit/toolkit/keyboard_fixture.h"
 #include "toolkit/helpfile.h"
 #include "toolkit/toolkit.h"
@@ -212,9 +213,6 @@ class ShippedHelpWindow : public KeyTest {
   protected:
     void SetUp() override {
         KeyTest::SetUp();
-        char tmpl[] = "/tmp/opalHelpTextXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
         bytes = shippedfile();
         std::string path = (dir / "SPINFILE.HLP").string();
         std::ofstream(path, std::ios::binary) << bytes;
@@ -229,11 +227,11 @@ class ShippedHelpWindow : public KeyTest {
         twhelp = HelpRecord{};
         twhelpcurrent = 0;
         twesc = 1;
-        std::filesystem::remove_all(dir);
         KeyTest::TearDown();
     }
 
-    std::filesystem::path dir;
+    support::TempDir tmp{"opalHelpText"};
+    const std::filesystem::path dir = tmp.path();
     std::string bytes;
     char file[512] = {};
 };

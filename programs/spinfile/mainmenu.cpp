@@ -1,16 +1,22 @@
 // The main menu tree, defined once and run for the whole life of the program: the bar on
 // the top line, a pull-down under every bar item but Add, and sub-menus down to the print
-// order menus. Every command of the program is the select function of one of its items.
-#include "shell/mainmenu.h"
+// order menus. Every command of the program is the select function of one of its items;
+// an item whose command has not been written yet has none, and choosing it does nothing.
+#include "programs/spinfile/mainmenu.h"
 
+#include "catalogue/entry.h"
+#include "catalogue/view.h"
 #include "shell/app.h"
+#include "shell/menutags.h"
+#include "shell/statusline.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
 
-AppCommands appcommands;
-
 namespace {
+
+// Pull-downs reopen with the bar on the item chosen last time.
+constexpr int pulldowntype = MENU_DROPPED | MENU_REMEMBER;
 
 // Any refusal of the toolkit while the tree is defined ends the program.
 void check(int result) {
@@ -57,88 +63,91 @@ void ordermenu(int top, int firsttag) {
     pulldown(top, 44, top + 7, 55);
     int row = 0;
     for (const auto& o : orders) {
-        item(row, 0, o.text, o.qchar, firsttag + row, MENU_CLOSE, appcommands.rptmenu, 7);
+        item(row, 0, o.text, o.qchar, firsttag + row, MENU_CLOSE, nullptr, 7);
         ++row;
     }
-    end(firsttag, 0x28, 12, 1);
+    end(firsttag, pulldowntype, 12, 1);
 }
 
 // Find and Scan of a Locate sub-menu.
-void findscan(int top, int firsttag) {
+void findscan(int top, int findtag, int scantag) {
     pulldown(top, 31, top + 3, 38);
-    item(0, 0, "Find", 'F', firsttag, MENU_CLOSE, appcommands.catbrowse, 6, appsecondstatus,
-         appsecondstatusoff);
-    item(1, 0, "Scan", 'S', firsttag + 1, MENU_CLOSE, appcommands.catbrowse, 6, appsecondstatus,
-         appsecondstatusoff);
-    end(firsttag, 0x28, 8, 1);
+    item(0, 0, "Find", 'F', findtag, MENU_CLOSE, catbrowse, 6, appsecondstatus, appsecondstatusoff);
+    item(1, 0, "Scan", 'S', scantag, MENU_CLOSE, catbrowse, 6, appsecondstatus, appsecondstatusoff);
+    end(findtag, pulldowntype, 8, 1);
 }
 
 void filemenu() {
-    const AppCommands& c = appcommands;
     pulldown(1, 1, 11, 13);
-    first(0, "Load", 'L', 100, MENU_CLOSE, c.dbmload, 10);
-    first(1, "Create", 'r', 101, MENU_CLOSE, c.dbmcreate, 11);
-    first(2, "Copy", 'C', 102, MENU_CLOSE, c.dbmcopy, 12);
-    first(3, "Append", 'A', 103, MENU_CLOSE, c.dbmappend, 13);
-    first(4, "Count", 'o', 104, MENU_CLOSE, c.dbmcount, 14);
-    first(5, "Drive", 'D', 105, MENU_CLOSE, c.dbmdrive, 15);
-    first(6, "Directory", 'i', 106, MENU_CLOSE, c.dbmdirectory, 16);
-    first(7, "OS shell ", 's', 107, MENU_CLOSEFIRST, appshell, 17);
-    first(8, "About", 'b', 108, MENU_CLOSEFIRST, appsysinfo, 18);
-    end(100, 0x28, 13, 1);
+    first(0, "Load", 'L', TAG_LOAD, MENU_CLOSE, nullptr, 10);
+    first(1, "Create", 'r', TAG_CREATE, MENU_CLOSE, nullptr, 11);
+    first(2, "Copy", 'C', TAG_COPY, MENU_CLOSE, nullptr, 12);
+    first(3, "Append", 'A', TAG_APPEND, MENU_CLOSE, nullptr, 13);
+    first(4, "Count", 'o', TAG_COUNT, MENU_CLOSE, nullptr, 14);
+    first(5, "Drive", 'D', TAG_DRIVE, MENU_CLOSE, nullptr, 15);
+    first(6, "Directory", 'i', TAG_DIRECTORY, MENU_CLOSE, nullptr, 16);
+    first(7, "OS shell ", 's', TAG_OSSHELL, MENU_CLOSEFIRST, appshell, 17);
+    first(8, "About", 'b', TAG_SYSINFO, MENU_CLOSEFIRST, appsysinfo, 18);
+    end(TAG_LOAD, pulldowntype, 13, 1);
 }
 
 void browsemenu() {
     static const struct {
         const char* text;
         char qchar;
+        int tag;
         int helpcat;
-    } orders[] = {{"Artist", 'A', 5}, {"Title", 'T', 5},  {"Category", 'C', 5}, {"Year", 'Y', 5},
-                  {"Label", 'L', 5},  {"Format", 'F', 5}, {"Date", 'D', 19}};
+    } orders[] = {
+        {"Artist", 'A', TAG_BROWSE_ARTIST, 5},     {"Title", 'T', TAG_BROWSE_TITLE, 5},
+        {"Category", 'C', TAG_BROWSE_CATEGORY, 5}, {"Year", 'Y', TAG_BROWSE_YEAR, 5},
+        {"Label", 'L', TAG_BROWSE_LABEL, 5},       {"Format", 'F', TAG_BROWSE_FORMAT, 5},
+        {"Date", 'D', TAG_BROWSE_DATE, 19},
+    };
     pulldown(1, 18, 9, 29);
     int row = 0;
     for (const auto& o : orders) {
-        item(row, 0, o.text, o.qchar, 300 + row, MENU_CLOSEFIRST, appcommands.catbrowse, o.helpcat);
+        item(row, 0, o.text, o.qchar, o.tag, MENU_CLOSEFIRST, catbrowse, o.helpcat);
         ++row;
     }
-    end(300, 0x28, 12, 1);
+    end(TAG_BROWSE_ARTIST, pulldowntype, 12, 1);
 }
 
 void locatemenu() {
     pulldown(1, 29, 4, 38);
-    first(0, "Record", 'R', 400, MENU_CLOSE, nullptr, 6);
-    findscan(3, 4000);
-    first(1, "Song", 'S', 401, MENU_CLOSE, nullptr, 6);
-    findscan(4, 4002);
-    end(400, 0x28, 10, 1);
+    first(0, "Record", 'R', TAG_LOCATE_RECORD, MENU_CLOSE, nullptr, 6);
+    findscan(3, TAG_RECORD_FIND, TAG_RECORD_SCAN);
+    first(1, "Song", 'S', TAG_LOCATE_SONG, MENU_CLOSE, nullptr, 6);
+    findscan(4, TAG_SONG_FIND, TAG_SONG_SCAN);
+    end(TAG_LOCATE_RECORD, pulldowntype, 10, 1);
 }
 
 void printmenu() {
     pulldown(1, 40, 4, 50);
-    first(0, "Printer", 'P', 500, MENU_CLOSE, nullptr, 7);
+    first(0, "Printer", 'P', TAG_PRINT_PRINTER, MENU_CLOSE, nullptr, 7);
     pulldown(3, 42, 7, 52);
-    item(0, 0, "Detail", 'D', 5000, MENU_CLOSE, nullptr, 7);
-    ordermenu(5, 5500);
-    item(1, 0, "Summary", 'S', 5001, MENU_CLOSE, nullptr, 7);
-    ordermenu(6, 5506);
-    item(2, 0, "Rolodex", 'R', 5002, MENU_CLOSE, nullptr, 7, approlodexstatus, approlodexstatusoff);
-    ordermenu(7, 5512);
-    end(5000, 0x28, 12, 1);
-    first(1, "File   ", 'F', 501, MENU_CLOSE, nullptr, 7);
+    item(0, 0, "Detail", 'D', TAG_PRINTER_DETAIL, MENU_CLOSE, nullptr, 7);
+    ordermenu(5, TAG_ORDERS_PRINTER_DETAIL);
+    item(1, 0, "Summary", 'S', TAG_PRINTER_SUMMARY, MENU_CLOSE, nullptr, 7);
+    ordermenu(6, TAG_ORDERS_PRINTER_SUMMARY);
+    item(2, 0, "Rolodex", 'R', TAG_PRINTER_ROLODEX, MENU_CLOSE, nullptr, 7, approlodexstatus,
+         approlodexstatusoff);
+    ordermenu(7, TAG_ORDERS_PRINTER_ROLODEX);
+    end(TAG_PRINTER_DETAIL, pulldowntype, 12, 1);
+    first(1, "File   ", 'F', TAG_PRINT_FILE, MENU_CLOSE, nullptr, 7);
     pulldown(4, 42, 7, 52);
-    item(0, 0, "Detail", 'D', 5003, MENU_CLOSE, nullptr, 7);
-    ordermenu(6, 5518);
-    item(1, 0, "Summary", 'S', 5004, MENU_CLOSE, nullptr, 7);
-    ordermenu(7, 5524);
-    end(5003, 0x28, 12, 1);
-    end(500, 0x28, 10, 1);
+    item(0, 0, "Detail", 'D', TAG_FILE_DETAIL, MENU_CLOSE, nullptr, 7);
+    ordermenu(6, TAG_ORDERS_FILE_DETAIL);
+    item(1, 0, "Summary", 'S', TAG_FILE_SUMMARY, MENU_CLOSE, nullptr, 7);
+    ordermenu(7, TAG_ORDERS_FILE_SUMMARY);
+    end(TAG_FILE_DETAIL, pulldowntype, 12, 1);
+    end(TAG_PRINT_PRINTER, pulldowntype, 10, 1);
 }
 
 void toolsmenu() {
     pulldown(1, 50, 4, 61);
-    first(0, "Rebuild", 'R', 600, MENU_CLOSE, appcommands.dbmrebuild, 23);
-    first(1, "Compress", 'C', 601, MENU_CLOSE, appcommands.dbmcompress, 24);
-    end(600, 0x28, 10, 1);
+    first(0, "Rebuild", 'R', TAG_REBUILD, MENU_CLOSE, nullptr, 23);
+    first(1, "Compress", 'C', TAG_COMPRESS, MENU_CLOSE, nullptr, 24);
+    end(TAG_REBUILD, pulldowntype, 10, 1);
 }
 
 void quitmenu() {
@@ -147,7 +156,8 @@ void quitmenu() {
          appquitstatusoff);
     item(1, 0, "No", 'N', TAG_QUIT_NO, MENU_CLOSEFIRST, nullptr, 9, appfirststatus,
          appquitstatusoff);
-    end(TAG_QUIT_NO, 0x08, 6, 1);
+    // Not remembered: the Quit menu always opens on "No".
+    end(TAG_QUIT_NO, MENU_DROPPED, 6, 1);
 }
 
 void baritem(int col, const char* text, char qchar, int tag, int flags, TwFunc select,
@@ -159,7 +169,7 @@ void definetree(int bartag) {
     begin(0, 0, 0, 79, nullptr, 5);
     baritem(2, "File", 'F', TAG_FILE, MENU_PULLDOWN, nullptr, 2);
     filemenu();
-    baritem(11, "Add", 'A', TAG_ADD, 0, appcommands.catentry, 3);
+    baritem(11, "Add", 'A', TAG_ADD, 0, catentry, 3);
     baritem(19, "Browse", 'B', TAG_BROWSE, MENU_PULLDOWN, nullptr, 5);
     browsemenu();
     baritem(30, "Locate", 'L', TAG_LOCATE, MENU_PULLDOWN, nullptr, 6);
@@ -170,7 +180,7 @@ void definetree(int bartag) {
     toolsmenu();
     baritem(61, "Quit", 'Q', TAG_QUIT, MENU_PULLDOWN, nullptr, 9);
     quitmenu();
-    end(bartag, 0x01, 0, 0);
+    end(bartag, MENU_HORIZONTAL, 0, 0);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
-// The main menu tree as defined, item by item, and its status-line texts.
+// The main menu tree as defined, item by item: texts, places, flags, the status-line
+// functions and the command each item runs.
+#include "catalogue/entry.h"
+#include "catalogue/view.h"
 #include "config/factory.h"
 #include "platform/headless_console.h"
+#include "programs/spinfile/mainmenu.h"
 #include "shell/app.h"
-#include "shell/mainmenu.h"
+#include "shell/statusline.h"
 #include "toolkit/menus.h"
 #include "toolkit/screen.h"
 
@@ -102,6 +106,10 @@ TEST_F(MenuTree, EveryItemAsDefined) {
     EXPECT_EQ(twmenufind(701)->select, nullptr);
     EXPECT_EQ(twmenufind(107)->select, appshell);
     EXPECT_EQ(twmenufind(108)->select, appsysinfo);
+    EXPECT_EQ(twmenufind(2)->select, catentry);
+    // Every Browse item and the Find and Scan of Locate go through the one dispatcher.
+    for (int tag : {300, 301, 302, 303, 304, 305, 306, 4000, 4001, 4002, 4003})
+        EXPECT_EQ(twmenufind(tag)->select, catbrowse) << tag;
 }
 
 TEST_F(MenuTree, MenusAndTheirPlaces) {
@@ -158,20 +166,6 @@ TEST_F(MenuTree, MenusAndTheirPlaces) {
         EXPECT_EQ(i->helpcat, 7) << tag;
     }
     EXPECT_EQ(twmenufind(5530), nullptr);
-}
-
-TEST_F(MenuTree, StatusTextsFillInNamesAndPort) {
-    std::strcpy(appconfig.defaultDatabase, "C:\\MUSIC\\ROCK");
-    std::strcpy(appconfig.defaultFileName, "C:\\OUT\\LIST.TXT");
-    appconfig.printerPort = 0;
-    EXPECT_EQ(appstatustext(STATUS_BAR, 2), "Add Records to \"ROCK\"");
-    EXPECT_EQ(appstatustext(STATUS_FIRST, 601), "Compress \"ROCK\"");
-    EXPECT_EQ(appstatustext(STATUS_FIRST, 500), "Print All Records [LPT1]");
-    EXPECT_EQ(appstatustext(STATUS_FIRST, 501), "Save All Records to \"LIST.TXT\"");
-    appconfig.printerPort = 1;
-    EXPECT_EQ(appstatustext(STATUS_FIRST, 5002), "Print All Records on 2x4 Rolodex Cards [LPT2]");
-    EXPECT_EQ(appstatustext(STATUS_SECOND, 4003), "Scan for the \"Closest\" Match");
-    EXPECT_EQ(appstatustext(STATUS_BAR, 300), "");
 }
 
 } // namespace

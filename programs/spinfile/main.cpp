@@ -1,10 +1,7 @@
 // spinfile: the music album catalogue.
 #include "catalogue/album.h"
-#include "catalogue/entry.h"
-#include "catalogue/view.h"
+#include "programs/spinfile/mainmenu.h"
 #include "shell/app.h"
-#include "shell/dberrors.h"
-#include "shell/mainmenu.h"
 #include "shell/opendb.h"
 
 namespace {
@@ -19,14 +16,10 @@ bool buildalbumtables(std::string* message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The catalogue's part in opening the database. Menu commands of the layers above the
-    // shell go into appcommands as those layers provide them.
+    // The catalogue's part in opening the database, which the shell's start-up does.
     appschema.fieldnames = catfieldnames;
     appschema.buildtables = buildalbumtables;
     appschema.defineindexes = catdefineindexes;
-    catdberror = appdberror;
-    appcommands.catentry = catentry;
-    appcommands.catbrowse = catbrowse;
 
     appstartup();
     appargs(argc, argv);

@@ -1,0 +1,2 @@
+// Allowed: the catalogue may use the shell.
+#include "shell/app.h"
