@@ -290,4 +290,21 @@ TEST_F(PickList, MouseClicksChooseAndTheArrowsScroll) {
     twidlehook = nullptr;
 }
 
+TEST_F(PickList, AListWaitingForTheMouseIsOnTheScreen) {
+    withmouse(2);
+    stepcon = &*con;
+    twidlehook = nextstep;
+    // No key is read while the mouse is watched, so the list must be sent to the terminal
+    // before the watching starts.
+    const int before = con->flushes();
+    int whilewaiting = before;
+    steps = {[&](platform::HeadlessConsole& c) {
+        whilewaiting = c.flushes();
+        ++c.mouse().releases[1];
+    }};
+    EXPECT_EQ(run(2, 10, 6, 23, ptrs(names(12))), -1);
+    EXPECT_GT(whilewaiting, before);
+    twidlehook = nullptr;
+}
+
 } // namespace
