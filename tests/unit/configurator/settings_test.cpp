@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr uint8_t D = VIDEO_DIRECT, B = VIDEO_BIOS, C = VIDEO_COLOR, M = VIDEO_MONO, S = VIDEO_SNOW;
+constexpr uint8_t direct = VIDEO_DIRECT, bios = VIDEO_BIOS, color = VIDEO_COLOR, mono = VIDEO_MONO,
+                  snow = VIDEO_SNOW;
 
 TEST(VideoToggle, EachOptionTurnsItsPartnerOver) {
     struct Case {
@@ -19,16 +20,16 @@ TEST(VideoToggle, EachOptionTurnsItsPartnerOver) {
         uint8_t after;
     };
     const Case cases[] = {
-        {D | C, TAG_DIRECT, B | C},       // Direct on: off, BIOS on
-        {B | C, TAG_DIRECT, D | C},       // Direct off: on, BIOS off
-        {B | M, TAG_BIOS, D | M},         // BIOS on: off, Direct on
-        {D | S | C, TAG_BIOS, B | C},     // BIOS off: on, Direct and Snow off
-        {D | C, TAG_COLORTEXT, D | M},    // Color on: off, Mono on
-        {D | M, TAG_COLORTEXT, D | C},    // Color off: on, Mono off
-        {D | M | S, TAG_MONO, D | C | S}, // Mono on: off, Color on
-        {B | C, TAG_MONO, B | M},         // Mono off: on, Color off
-        {B | S | C, TAG_SNOW, D | B | C}, // Snow on: off, Direct on
-        {B | C, TAG_SNOW, D | S | C},     // Snow off: on, BIOS off, Direct on
+        {direct | color, TAG_DIRECT, bios | color},      // Direct on: off, BIOS on
+        {bios | color, TAG_DIRECT, direct | color},      // Direct off: on, BIOS off
+        {bios | mono, TAG_BIOS, direct | mono},          // BIOS on: off, Direct on
+        {direct | snow | color, TAG_BIOS, bios | color}, // BIOS off: on, Direct and Snow off
+        {direct | color, TAG_COLORTEXT, direct | mono},  // Color on: off, Mono on
+        {direct | mono, TAG_COLORTEXT, direct | color},  // Color off: on, Mono off
+        {direct | mono | snow, TAG_MONO, direct | color | snow}, // Mono on: off, Color on
+        {bios | color, TAG_MONO, bios | mono},                   // Mono off: on, Color off
+        {bios | snow | color, TAG_SNOW, direct | bios | color},  // Snow on: off, Direct on
+        {bios | color, TAG_SNOW, direct | snow | color}, // Snow off: on, BIOS off, Direct on
     };
     for (const Case& c : cases)
         EXPECT_EQ(cfgvideotoggle(c.before, c.tag), c.after)
@@ -45,15 +46,15 @@ TEST_F(Switches, LettersChangeTheBlockAndTheScreen) {
         bool bw;
     };
     const Case cases[] = {
-        {{"/b"}, 0, C | B, false},
-        {{"-C"}, 0, D | C | S, false},
-        {{"/m"}, 0, D | M, false},
-        {{"/w"}, 0, D | C, true},
-        {{"/wb"}, 0, C | B, true},             // a group of letters
-        {{"rock", "-w", "/"}, 0, D | C, true}, // other arguments are ignored
-        {{"/bx"}, -1, C | B, false},           // stops at the first stranger
-        {{"/h"}, -1, D | C, false},            // help only as the first argument
-        {{"/b", "/?"}, -1, C | B, false},
+        {{"/b"}, 0, color | bios, false},
+        {{"-C"}, 0, direct | color | snow, false},
+        {{"/m"}, 0, direct | mono, false},
+        {{"/w"}, 0, direct | color, true},
+        {{"/wb"}, 0, color | bios, true},               // a group of letters
+        {{"rock", "-w", "/"}, 0, direct | color, true}, // other arguments are ignored
+        {{"/bx"}, -1, color | bios, false},             // stops at the first stranger
+        {{"/h"}, -1, direct | color, false},            // help only as the first argument
+        {{"/b", "/?"}, -1, color | bios, false},
     };
     for (const Case& c : cases) {
         ConfigBlock block = cfgfactoryblock();
@@ -91,7 +92,7 @@ TEST(HelpSwitch, OnlyAsTheFirstArgument) {
 using Reset = Configurator;
 
 TEST_F(Reset, FactoryBlockAndItsOptionsAtOnce) {
-    cfgblock.videoFlags = B | M;
+    cfgblock.videoFlags = bios | mono;
     cfgblock.fillChar = 0xDB;
     cfgblock.mixedCase = 0;
     std::strcpy(cfgblock.categories[0], "Blues");
