@@ -249,6 +249,29 @@ TEST(LocateRecord, PercentAndUnderscoreAreCharactersLikeAnyOther) {
     quit(s);
 }
 
+TEST(LocateRecord, FindWhileBrowsingSearchesForEqualKeysAndTheWalkGoesOnInThatOrder) {
+    e2e::Session s;
+    makedatabase(s.dir(), albums);
+    startmenu(s);
+    s.send("b");
+    ASSERT_TRUE(s.waitfortext("Category")) << s.text();
+    s.send("d");
+    ASSERT_TRUE(s.waitfor([&] { return !shown(s).empty(); })) << s.text();
+    EXPECT_NE(s.cells(2, 70, 8), std::string(8, ' ')) << "the date of the Date order";
+    relocate(s, 'i', "blue");
+    ASSERT_TRUE(showing(s, "\"Blue\" by Joni Mitchell")) << s.text();
+    EXPECT_EQ(s.cells(2, 70, 8), std::string(8, ' ')) << "no date once found";
+    // Every album from there on, in title order.
+    s.send("n");
+    ASSERT_TRUE(showing(s, "\"Help\" by Beatles")) << s.text();
+    s.send("n");
+    ASSERT_TRUE(showing(s, "\"Help\" by Abba")) << s.text();
+    s.send("n");
+    ASSERT_TRUE(showing(s, "\"Let It Be\" by Beatles")) << s.text();
+    leaveview(s);
+    quit(s);
+}
+
 TEST(LocateRecord, EmptyDatabase) {
     e2e::Session s;
     makedatabase(s.dir(), {});
