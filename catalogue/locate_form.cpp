@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int KC_F10 = 0x4400;
 constexpr char picture[] = "***************************";
 static_assert(sizeof picture == catsearchsize);
 
@@ -43,7 +42,7 @@ void closeform() {
 
 int catsearchkeys(int* stop) {
     const int key = twgetkey();
-    if (key == KC_F10) *stop = 1;
+    if (key == 0x4400) *stop = 1; // F10
     return key;
 }
 

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int listhelp = 39;
-constexpr int KC_LOWER_Q = 0x1071;
 constexpr int noframe = 5;
 
 // 80 characters: the moving keys between two pairs of guillemets.
@@ -89,7 +88,7 @@ int catsonglist(int top, int left, int bottom, int right, int boxtype, long attr
         const int key = twgetkey();
         switch (key) {
         case KC_ESC:
-        case KC_LOWER_Q:
+        case 0x1071: // q, and only the lower-case letter
             leave = true;
             break;
         case KC_ENTER:
