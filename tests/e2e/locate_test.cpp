@@ -272,6 +272,28 @@ TEST(LocateRecord, FindWhileBrowsingSearchesForEqualKeysAndTheWalkGoesOnInThatOr
     quit(s);
 }
 
+TEST(LocateRecord, AFieldFullOfCodePageSignsIsFoundByEitherSearch) {
+    // 27 pound signs (CP437 0x9C), typed as an xterm sends them.
+    const std::string pounds(27, '\x9C');
+    std::string typed;
+    for (int i = 0; i < 27; ++i)
+        typed += "£";
+    e2e::Session s;
+    std::vector<Album> withsigns = albums;
+    withsigns.push_back({pounds, "Sterling", "88", "", "CD", "", {}});
+    makedatabase(s.dir(), withsigns);
+    startmenu(s);
+    locate(s, 'f', typed);
+    ASSERT_TRUE(showing(s, "\"" + typed + "\" by Sterling")) << s.text();
+    leaveview(s);
+    locate(s, 's', "££");
+    ASSERT_TRUE(showing(s, "\"" + typed + "\" by Sterling")) << s.text();
+    expectend(s, "n", "Last Record!", "\"" + typed + "\" by Sterling");
+    leaveview(s);
+    quit(s);
+    EXPECT_EQ(storedalbums(s.dir()).size(), withsigns.size());
+}
+
 TEST(LocateRecord, EmptyDatabase) {
     e2e::Session s;
     makedatabase(s.dir(), {});

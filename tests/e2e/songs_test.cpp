@@ -271,6 +271,28 @@ TEST(LocateSong, BlankTextsNothingFoundAndAnEmptyDatabase) {
     quit(t);
 }
 
+TEST(LocateSong, ATextFullOfCodePageSignsIsFoundInTheLongestTitles) {
+    // Songs of 28 one-half signs (CP437 0xAB), searched for with 27 of them.
+    e2e::Session s;
+    makedatabase(s.dir(), {{"Halves", "Fraction", "88", "", "CD", "", {std::string(28, '\xAB')}},
+                           {"Quarters", "Fraction", "89", "", "CD", "", {"\xAC\xAC"}}});
+    std::string typed;
+    for (int i = 0; i < 27; ++i)
+        typed += "½";
+    startmenu(s);
+    searchsongs(s, 's', typed);
+    expectlist(s);
+    EXPECT_EQ(lines(s, 3), (std::vector<std::string>{
+                               "    " + typed + "½ - 3:05 (Fraction)",
+                               "      [From the CD \"Halves\"]",
+                               "",
+                           }));
+    leavelist(s, "q");
+    searchsongs(s, 'f', typed);
+    expectmessage(s, "No Matching Records Found!");
+    quit(s);
+}
+
 TEST(LocateSong, TheProgressWindowShowsWhileALargeDatabaseIsSearched) {
     e2e::Session s;
     makedatabase(s.dir(), numbered(40000, "Song"));
