@@ -86,7 +86,7 @@ TEST(LocateRecord, FindIgnoresCaseAndScanFindsAPartOfTheTitle) {
     // Typed in lower case; the album is stored in capitals.
     locate(s, 'f', "abbey road");
     ASSERT_TRUE(showing(s, "\"ABBEY ROAD\" by Beatles")) << s.text();
-    EXPECT_EQ(s.cells(0, 60, 4), "Find");
+    EXPECT_TRUE(s.waitfor([&] { return s.cells(0, 60, 4) == "Find"; })) << s.text();
     expectend(s, "n", "Last Record!", "\"ABBEY ROAD\" by Beatles");
     leaveview(s);
 
@@ -96,7 +96,7 @@ TEST(LocateRecord, FindIgnoresCaseAndScanFindsAPartOfTheTitle) {
     EXPECT_FALSE(s.contains("Next")) << "no view after a failed search";
     locate(s, 's', "abbey");
     ASSERT_TRUE(showing(s, "\"ABBEY ROAD\" by Beatles")) << s.text();
-    EXPECT_EQ(s.cells(0, 60, 4), "Scan");
+    EXPECT_TRUE(s.waitfor([&] { return s.cells(0, 60, 4) == "Scan"; })) << s.text();
     leaveview(s);
     quit(s);
     EXPECT_EQ(storedalbums(s.dir()).size(), albums.size());
