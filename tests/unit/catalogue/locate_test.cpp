@@ -2,9 +2,11 @@
 // chosen for the filled texts, the substring test, the song search's lines and limit, and
 // the song list's frame and hint.
 #include "catalogue/album.h"
+#include "catalogue/entry.h"
 #include "catalogue/locate.h"
 #include "catalogue/locate_internal.h"
 #include "catalogue/view.h"
+#include "catalogue/view_internal.h"
 #include "config/factory.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
@@ -89,6 +91,7 @@ class Locate : public ::testing::Test {
         locateexact = locatescan = browsing = 0;
         catsearchvalues = nullptr;
         twcloseall();
+        catviewpage1win = catviewpage2win = 0;
         twflushkeys();
         isamexit();
         curdb = nullptr;
@@ -239,6 +242,36 @@ TEST_F(Locate, PastTwoHundredHitsTheSearchStillReadsEveryAlbum) {
     EXPECT_TRUE(list.full());
     EXPECT_STREQ(list.lines()[398], "    Hit - 4:10 (Artist 099)");
     EXPECT_STREQ(catrecord.title, "Last Of All") << "the search ends on the last album";
+}
+
+TEST_F(Locate, AnAlbumEditedOutOfTheScanIsWhereTheEndsComeBackTo) {
+    for (const char* artist : {"Beatles", "Bread", "Cream"})
+        add({(std::string(artist) + " album").c_str(), artist, "80", "", "", "", {}});
+    locatescan = 1;
+    search("", "ea", "");
+    ASSERT_TRUE(catchooseindex());
+    ASSERT_TRUE(catlocatefirst());
+    catnext();
+    ASSERT_STREQ(catrecord.title, "Bread album");
+    // Its artist becomes one the scan no longer accepts, last in artist order.
+    con->pushkey(KC_TAB);
+    con->pushkey(KC_CTRL_U);
+    for (const char* c = "Zed"; *c; ++c)
+        con->pushkey(twasciiscan[static_cast<unsigned char>(*c)] << 8 | *c);
+    con->pushkey(0x4400); // F10
+    catedit();
+    ASSERT_STREQ(catrecord.artist, "Zed");
+    // Nothing accepted after it: the end is reported and the cursor stays on it, so the
+    // step back is the match before it in artist order.
+    bool reported = false;
+    con->pushaction([&](platform::HeadlessConsole& c) { reported = c.find("Last Record!"); });
+    con->pushkey(KC_ENTER);
+    catnext();
+    EXPECT_TRUE(reported);
+    EXPECT_STREQ(catrecord.artist, "Zed");
+    catprev();
+    EXPECT_STREQ(catrecord.title, "Cream album");
+    EXPECT_EQ(con->scriptleft(), 0u);
 }
 
 TEST_F(Locate, TheListShowsTheHintOnlyWhenItsLinesDoNotFit) {
