@@ -108,7 +108,9 @@ TEST(LocateRecord, ArtistAndLabelWalkOnlyThatArtistOnThatLabel) {
     startmenu(s);
     locate(s, 'f', "", "beatles", "apple");
     ASSERT_TRUE(showing(s, "\"ABBEY ROAD\" by Beatles")) << s.text();
-    EXPECT_EQ(s.cells(titlerow + 1, 4, 26), "Recorded in 1969 on Apple ");
+    EXPECT_TRUE(s.waitfor([&] {
+        return s.cells(titlerow + 1, 4, 26) == "Recorded in 1969 on Apple ";
+    })) << s.text();
     s.send("n");
     ASSERT_TRUE(showing(s, "\"Let It Be\" by Beatles")) << s.text();
     // Help is by the Beatles on another label, Help by Abba on Apple: neither is reached.

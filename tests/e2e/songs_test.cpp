@@ -50,6 +50,29 @@ std::vector<std::string> lines(const e2e::Session& s, int count) {
     return shown;
 }
 
+// Line k of the list of numbered hits.
+std::string hitline(int k) {
+    char text[64];
+    if (k % 2 == 0)
+        std::snprintf(text, sizeof text, "    Tune %03d - 3:05 (Artist %03d)", k / 2 + 1,
+                      k / 2 + 1);
+    else
+        std::snprintf(text, sizeof text, "      [From the CD \"Album %03d\"]", k / 2 + 1);
+    return text;
+}
+
+// Lines 0.. of the list once they read as expected (the list is drawn a piece at a time).
+void expectlines(e2e::Session& s, const std::vector<std::string>& expected) {
+    const int n = static_cast<int>(expected.size());
+    s.waitfor([&] { return lines(s, n) == expected; });
+    EXPECT_EQ(lines(s, n), expected) << s.text();
+}
+
+// The page whose top line is first: its first and its last line drawn.
+bool showspage(const e2e::Session& s, int first) {
+    return line(s, 0) == hitline(first) && line(s, 21) == hitline(first + 21);
+}
+
 void leavelist(e2e::Session& s, const std::string& key) {
     s.send(key);
     ASSERT_TRUE(s.waitfor([&] { return s.cells(0, 63, 15) != border; })) << s.text();
@@ -71,35 +94,35 @@ TEST(LocateSong, FindListsEqualTitlesInArtistAndYearOrderAndScanIgnoresCase) {
     startmenu(s);
     searchsongs(s, 'f', "yesterday");
     expectlist(s);
-    EXPECT_EQ(lines(s, 7), (std::vector<std::string>{
-                               "    Yesterday - 3:05 (Abba)",
-                               "      [From the Tape \"Arrival\"]",
-                               "    Yesterday - 3:05 (Beatles)",
-                               "      [From the CD \"Help\"]",
-                               "    Yesterday - 3:05 (Beatles)",
-                               "      [From the LP \"Let It Be\"]",
-                               "",
-                           }));
+    expectlines(s, (std::vector<std::string>{
+                       "    Yesterday - 3:05 (Abba)",
+                       "      [From the Tape \"Arrival\"]",
+                       "    Yesterday - 3:05 (Beatles)",
+                       "      [From the CD \"Help\"]",
+                       "    Yesterday - 3:05 (Beatles)",
+                       "      [From the LP \"Let It Be\"]",
+                       "",
+                   }));
     // The border title with its two letters in the text colour, and no hint under six lines.
     EXPECT_EQ(s.cell(0, 65).attr, s.cell(1, 5).attr);
     EXPECT_EQ(s.cell(0, 72).attr, s.cell(1, 5).attr);
     EXPECT_NE(s.cell(0, 66).attr, s.cell(1, 5).attr);
-    EXPECT_EQ(s.cells(24, 0, 3), "╙──");
+    EXPECT_TRUE(s.waitfor([&] { return s.cells(24, 0, 3) == "╙──"; })) << s.text();
     leavelist(s, "q");
 
     searchsongs(s, 's', "YESTER");
     expectlist(s);
-    EXPECT_EQ(lines(s, 9), (std::vector<std::string>{
-                               "    Yesterday - 3:05 (Abba)",
-                               "      [From the Tape \"Arrival\"]",
-                               "    Yesterday - 3:05 (Beatles)",
-                               "      [From the CD \"Help\"]",
-                               "    Yesterday - 3:05 (Beatles)",
-                               "      [From the LP \"Let It Be\"]",
-                               "    yesterday's song - 3:05 (Joni Mitchell)",
-                               "      [From the LP \"Blue\"]",
-                               "",
-                           }));
+    expectlines(s, (std::vector<std::string>{
+                       "    Yesterday - 3:05 (Abba)",
+                       "      [From the Tape \"Arrival\"]",
+                       "    Yesterday - 3:05 (Beatles)",
+                       "      [From the CD \"Help\"]",
+                       "    Yesterday - 3:05 (Beatles)",
+                       "      [From the LP \"Let It Be\"]",
+                       "    yesterday's song - 3:05 (Joni Mitchell)",
+                       "      [From the LP \"Blue\"]",
+                       "",
+                   }));
     leavelist(s, esc);
     quit(s);
 }
@@ -110,21 +133,21 @@ TEST(LocateSong, CommentsAreFoundBothWays) {
     startmenu(s);
     searchsongs(s, 'f', "sunrise");
     expectlist(s);
-    EXPECT_EQ(lines(s, 3), (std::vector<std::string>{
-                               "    Sunrise",
-                               "      [Comment from the LP \"Abbey Road\"]",
-                               "",
-                           }));
+    expectlines(s, (std::vector<std::string>{
+                       "    Sunrise",
+                       "      [Comment from the LP \"Abbey Road\"]",
+                       "",
+                   }));
     leavelist(s, "q");
     searchsongs(s, 's', "rise");
     expectlist(s);
-    EXPECT_EQ(lines(s, 5), (std::vector<std::string>{
-                               "    Sunrise",
-                               "      [Comment from the LP \"Abbey Road\"]",
-                               "    Sunrise over the Apple",
-                               "      [Comment from the LP \"Let It Be\"]",
-                               "",
-                           }));
+    expectlines(s, (std::vector<std::string>{
+                       "    Sunrise",
+                       "      [Comment from the LP \"Abbey Road\"]",
+                       "    Sunrise over the Apple",
+                       "      [Comment from the LP \"Let It Be\"]",
+                       "",
+                   }));
     leavelist(s, "q");
     searchsongs(s, 'f', "sunrise over");
     expectmessage(s, "No Matching Records Found!");
@@ -148,17 +171,6 @@ std::vector<Album> numbered(int count, const std::string& song = "Tune") {
     return list;
 }
 
-// Line k of the list of numbered hits.
-std::string hitline(int k) {
-    char text[64];
-    if (k % 2 == 0)
-        std::snprintf(text, sizeof text, "    Tune %03d - 3:05 (Artist %03d)", k / 2 + 1,
-                      k / 2 + 1);
-    else
-        std::snprintf(text, sizeof text, "      [From the CD \"Album %03d\"]", k / 2 + 1);
-    return text;
-}
-
 TEST(LocateSong, KeysMoveThroughTheListByPagesAndLines) {
     e2e::Session s;
     makedatabase(s.dir(), numbered(30));
@@ -166,7 +178,7 @@ TEST(LocateSong, KeysMoveThroughTheListByPagesAndLines) {
     searchsongs(s, 's', "tune");
     expectlist(s);
     // Sixty lines, 22 a page with the hint on the bottom row.
-    EXPECT_EQ(s.row(24), hint);
+    ASSERT_TRUE(s.waitfor([&] { return showspage(s, 0) && s.row(24) == hint; })) << s.text();
     EXPECT_EQ(s.cells(23, 0, 3), "╙──");
     struct Step {
         std::string key;
@@ -181,10 +193,8 @@ TEST(LocateSong, KeysMoveThroughTheListByPagesAndLines) {
     for (const Step& step : steps) {
         SCOPED_TRACE("after key " + step.key + ", top line " + std::to_string(step.first));
         s.send(step.key);
-        ASSERT_TRUE(s.waitfor([&] { return line(s, 0) == hitline(step.first); })) << s.text();
         s.settle(50);
-        EXPECT_EQ(line(s, 0), hitline(step.first));
-        EXPECT_EQ(line(s, 21), hitline(step.first + 21)) << s.text();
+        ASSERT_TRUE(s.waitfor([&] { return showspage(s, step.first); })) << s.text();
     }
     leavelist(s, esc);
     EXPECT_FALSE(s.contains("PgUp"));
@@ -199,16 +209,16 @@ TEST(LocateSong, ElevenHitsFitWithoutAHintTwelveDoNot) {
         startmenu(s);
         searchsongs(s, 's', "tune");
         expectlist(s);
-        EXPECT_EQ(line(s, 0), hitline(0));
-        EXPECT_EQ(line(s, 21), hitline(21));
+        ASSERT_TRUE(s.waitfor([&] { return showspage(s, 0); })) << s.text();
         if (hits == 11) {
-            EXPECT_EQ(s.cells(24, 0, 3), "╙──") << "the frame on the bottom row";
+            EXPECT_TRUE(s.waitfor([&] { return s.cells(24, 0, 3) == "╙──"; }))
+                << "the frame on the bottom row\n"
+                << s.text();
             EXPECT_FALSE(s.contains("PgUp"));
         } else {
-            EXPECT_EQ(s.row(24), hint);
+            ASSERT_TRUE(s.waitfor([&] { return s.row(24) == hint; })) << s.text();
             s.send(end);
-            ASSERT_TRUE(s.waitfor([&] { return line(s, 0) == hitline(2); })) << s.text();
-            EXPECT_EQ(line(s, 21), hitline(23));
+            ASSERT_TRUE(s.waitfor([&] { return showspage(s, 2); })) << s.text();
         }
         leavelist(s, "q");
         quit(s);
@@ -223,9 +233,11 @@ TEST(LocateSong, TwoHundredHitsAndTheLineThatSaysSo) {
     expectlist(s);
     s.send(end);
     // 401 lines: the last page is lines 379 to 400.
-    ASSERT_TRUE(s.waitfor([&] { return line(s, 0) == hitline(379); })) << s.text();
+    const std::string toomany =
+        "          *** Too Many Matches.  Only The First 200 Songs Listed ***";
+    ASSERT_TRUE(s.waitfor([&] { return line(s, 0) == hitline(379) && line(s, 21) == toomany; }))
+        << s.text();
     EXPECT_EQ(line(s, 20), hitline(399));
-    EXPECT_EQ(line(s, 21), "          *** Too Many Matches.  Only The First 200 Songs Listed ***");
     leavelist(s, "q");
     quit(s);
 }
@@ -282,11 +294,11 @@ TEST(LocateSong, ATextFullOfCodePageSignsIsFoundInTheLongestTitles) {
     startmenu(s);
     searchsongs(s, 's', typed);
     expectlist(s);
-    EXPECT_EQ(lines(s, 3), (std::vector<std::string>{
-                               "    " + typed + "½ - 3:05 (Fraction)",
-                               "      [From the CD \"Halves\"]",
-                               "",
-                           }));
+    expectlines(s, (std::vector<std::string>{
+                       "    " + typed + "½ - 3:05 (Fraction)",
+                       "      [From the CD \"Halves\"]",
+                       "",
+                   }));
     leavelist(s, "q");
     searchsongs(s, 'f', typed);
     expectmessage(s, "No Matching Records Found!");
