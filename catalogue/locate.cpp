@@ -62,7 +62,7 @@ void buildvalues(const char* keys) {
 }
 
 bool isamfailed(int result) {
-    if (result != -1) return false;
+    if (result != ISAM_FAILED) return false;
     appisamerror();
     return true;
 }
@@ -71,7 +71,7 @@ bool isamfailed(int result) {
 bool findexact() {
     const int r = isamfind(curdb, curindex, catsearchvalues);
     if (isamfailed(r)) return false;
-    if (r != 2) {
+    if (r != ISAM_FOUND) {
         appmessage(nomatch);
         return false;
     }
@@ -83,7 +83,7 @@ bool findexact() {
 bool findscan() {
     int r = isamfirst(curdb, curindex);
     if (isamfailed(r)) return false;
-    if (r != 1) {
+    if (r != ISAM_OK) {
         appmessage("Database is Empty!");
         return false;
     }
@@ -93,7 +93,7 @@ bool findscan() {
         if (k == 1) break;
         r = isamnext(curdb, curindex);
         if (isamfailed(r)) return false;
-        if (r != 1) {
+        if (r != ISAM_OK) {
             appmessage(nomatch);
             return false;
         }
@@ -155,7 +155,7 @@ bool catlocatefirst() {
     if (!(locatescan ? findscan() : findexact())) return false;
     const int r = catload(curdb, curindex);
     if (isamfailed(r)) return false;
-    if (r != 1) {
+    if (r != ISAM_OK) {
         appmessage(nomatch);
         return false;
     }

@@ -42,7 +42,7 @@ void closeform() {
 
 int catsearchkeys(int* stop) {
     const int key = twgetkey();
-    if (key == 0x4400) *stop = 1; // F10
+    if (key == KC_F10) *stop = 1;
     return key;
 }
 

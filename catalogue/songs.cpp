@@ -101,11 +101,11 @@ void catsongs() {
     }
     curindex = index;
     const int first = isamfirst(curdb, curindex);
-    if (first == -1) {
+    if (first == ISAM_FAILED) {
         appisamerror();
         return;
     }
-    if (first != 1) {
+    if (first != ISAM_OK) {
         appmessage("Database is Empty!");
         return;
     }

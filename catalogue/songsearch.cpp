@@ -69,7 +69,7 @@ bool CatSongList::add(const char* format, ...) {
 int catsongsearch(bool exact, const char* text, CatSongList& list) {
     const AlbumRecord& r = catrecord;
     for (;;) {
-        if (catload(curdb, curindex) == -1) return -1;
+        if (catload(curdb, curindex) == ISAM_FAILED) return -1;
         for (int k = 0; k < catsongcount && !list.full(); ++k) {
             const AlbumRecord::Song& song = r.songs[k];
             if (!song.title[0] || !hit(exact, text, song.title)) continue;
@@ -85,7 +85,7 @@ int catsongsearch(bool exact, const char* text, CatSongList& list) {
         }
         // Past the limit every album is still read: the search ends on the last one.
         const int step = isamnext(curdb, curindex);
-        if (step == -1) return -1;
-        if (step != 1) return 1;
+        if (step == ISAM_FAILED) return -1;
+        if (step != ISAM_OK) return 1;
     }
 }
