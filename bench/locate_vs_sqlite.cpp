@@ -101,24 +101,24 @@ void makeengine(const std::vector<Record>& albums) {
     IsamDb* db = isamcreate("BENCH", 512, catfieldnames);
     if (!db) die("isamcreate");
     for (const Record& r : albums)
-        if (isamadd(db, nullptr, pointers(r).data()) != 1) die("isamadd");
-    if (catbuildindexes(db) != 1) die("catbuildindexes");
-    if (isamclose(db) != 1) die("isamclose");
+        if (isamadd(db, nullptr, pointers(r).data()) != ISAM_OK) die("isamadd");
+    if (catbuildindexes(db) != ISAM_OK) die("catbuildindexes");
+    if (isamclose(db) != ISAM_OK) die("isamclose");
     isamexit();
 }
 
 // Every album whose key the test accepts, from the cursor on, read as the view reads it.
 long walkmatching(IsamFields values, bool scan) {
     long rows = 0;
-    for (int r = 1; r == 1; r = isamnext(curdb, curindex)) {
+    for (int r = ISAM_OK; r == ISAM_OK; r = isamnext(curdb, curindex)) {
         const int k =
             scan ? isamkeyscan(curdb, curindex, values) : isamkeyis(curdb, curindex, values);
-        if (k == -1) die("key test");
+        if (k == ISAM_FAILED) die("key test");
         if (k == 0) {
             if (scan) continue;
             break;
         }
-        if (catload(curdb, curindex) != 1) die("catload");
+        if (catload(curdb, curindex) != ISAM_OK) die("catload");
         ++rows;
     }
     return rows;
@@ -131,7 +131,7 @@ Work runengine(const std::vector<std::string>& names) {
 
     double start = cpunow();
     curindex = isamindex(curdb, "Artist_Year");
-    if (!curindex || isamfirst(curdb, curindex) != 1) die("isamfirst");
+    if (!curindex || isamfirst(curdb, curindex) != ISAM_OK) die("isamfirst");
     CatSongList list;
     if (catsongsearch(false, kSong, list) != 1) die("catsongsearch");
     w.songscan = cpunow() - start;
@@ -142,15 +142,15 @@ Work runengine(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         const char* values[] = {name.c_str(), nullptr};
         const int r = isamfind(curdb, curindex, values);
-        if (r == -1) die("isamfind");
-        if (r == 2) w.findrows += walkmatching(values, false);
+        if (r == ISAM_FAILED) die("isamfind");
+        if (r == ISAM_FOUND) w.findrows += walkmatching(values, false);
     }
     w.artistfind = cpunow() - start;
 
     start = cpunow();
     for (const std::string& part : kArtistParts) {
         const char* values[] = {part.c_str(), nullptr};
-        if (isamfirst(curdb, curindex) != 1) die("isamfirst");
+        if (isamfirst(curdb, curindex) != ISAM_OK) die("isamfirst");
         w.scanrows += walkmatching(values, true);
     }
     w.artistscan = cpunow() - start;
