@@ -1,23 +1,24 @@
-// What the locate tests share: album databases made with the catalogue's own calls before
-// spinfile runs over them, the files read back afterwards, and the steps of a session.
+// What the locate tests share: album databases with songs of their own titles, made with the
+// catalogue's own calls before spinfile runs over them, and the steps of a session.
 #pragma once
 
 #include "catalogue/album.h"
 #include "engine/isam/isam.h"
-#include "engine/isam/isamcheck.h"
 #include "harness.h"
+#include "tests/support/albums.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace locatetest {
 
 using namespace e2e::keys;
+using support::storedalbums;
 inline const std::string f10 = "\x1b[21~";
 
 struct Album {
@@ -34,8 +35,7 @@ inline void put(char* field, size_t size, const std::string& text) {
 // A database named SPINFILE in dir holding albums in the order given; the indexes are built
 // once all are stored, which keeps large databases quick to make.
 inline void makedatabase(const std::string& dir, const std::vector<Album>& albums) {
-    const auto old = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    support::WorkingDir in(dir);
     IsamDb* db = isamcreate("SPINFILE", 512, catfieldnames);
     ASSERT_NE(db, nullptr) << isamerrstr(isamerror);
     for (const Album& a : albums) {
@@ -53,38 +53,11 @@ inline void makedatabase(const std::string& dir, const std::vector<Album>& album
             put(r.songs[k].seconds, sizeof r.songs[k].seconds, "05");
         }
         cattotals();
-        ASSERT_EQ(isamadd(db, nullptr, catfields), 1) << isamerrstr(isamerror);
+        ASSERT_EQ(isamadd(db, nullptr, catfields), ISAM_OK) << isamerrstr(isamerror);
     }
-    ASSERT_EQ(catbuildindexes(db), 1) << isamerrstr(isamerror);
-    ASSERT_EQ(isamclose(db), 1);
+    ASSERT_EQ(catbuildindexes(db), ISAM_OK) << isamerrstr(isamerror);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
     isamexit();
-    std::filesystem::current_path(old);
-}
-
-// Every stored album as its fields, in title order, after a structural check of the files.
-inline std::vector<std::vector<std::string>> storedalbums(const std::string& dir) {
-    std::vector<std::vector<std::string>> albums;
-    const auto old = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    IsamDb* db = isamopen("SPINFILE");
-    EXPECT_NE(db, nullptr) << isamerrstr(isamerror);
-    if (db) {
-        EXPECT_EQ(isamcheck(db), "");
-        IsamIndex* index = isamindex(db, "Title");
-        EXPECT_NE(index, nullptr);
-        for (int r = isamfirst(db, index); index && r == 1; r = isamnext(db, index)) {
-            char* fields[catfieldcount + 1] = {};
-            char buffer[catmaxrecord + 1];
-            EXPECT_EQ(isamread(db, index, fields, buffer, sizeof buffer), 1);
-            std::vector<std::string> album;
-            for (int f = 0; f < catfieldcount; ++f)
-                album.emplace_back(fields[f] ? fields[f] : "");
-            albums.push_back(album);
-        }
-    }
-    isamexit();
-    std::filesystem::current_path(old);
-    return albums;
 }
 
 // The program up with the About box of the start taken away.

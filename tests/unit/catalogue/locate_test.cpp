@@ -10,6 +10,7 @@
 #include "config/factory.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
+#include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 
 #include <gtest/gtest.h>
@@ -75,14 +76,9 @@ class Locate : public ::testing::Test {
         twflushkeys();
         con->setdryhandler(
             [](platform::HeadlessConsole&) { throw std::runtime_error("key script ran dry"); });
-        char tmpl[] = "/tmp/opal-loc-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
         curdb = isamcreate("LOC", 512, catfieldnames);
         ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
-        ASSERT_EQ(catbuildindexes(curdb), 1) << isamerrstr(isamerror);
+        ASSERT_EQ(catbuildindexes(curdb), ISAM_OK) << isamerrstr(isamerror);
         std::memset(catsearchtitle, 0, sizeof catsearchtitle);
         std::memset(catsearchartist, 0, sizeof catsearchartist);
         std::memset(catsearchlabel, 0, sizeof catsearchlabel);
@@ -96,8 +92,6 @@ class Locate : public ::testing::Test {
         isamexit();
         curdb = nullptr;
         curindex = nullptr;
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
     }
 
     void add(const Stored& a) {
@@ -135,7 +129,7 @@ class Locate : public ::testing::Test {
     // Runs the song search from the first album in artist order.
     int songsearch(bool exact, const char* text, CatSongList& list) {
         curindex = isamindex(curdb, "Artist_Year");
-        EXPECT_EQ(isamfirst(curdb, curindex), 1);
+        EXPECT_EQ(isamfirst(curdb, curindex), ISAM_OK);
         return catsongsearch(exact, text, list);
     }
 
@@ -147,7 +141,9 @@ class Locate : public ::testing::Test {
     }
 
     platform::HeadlessScope con;
-    std::filesystem::path dir, old;
+    // Declared after the console: the directory goes once the test is done with it.
+    support::TempDir dir{"opal-loc"};
+    support::WorkingDir cwd{dir.path()};
 };
 
 TEST_F(Locate, TheFilledTextsChooseTheIndexAndTheOrderOfTheValues) {
