@@ -2,6 +2,7 @@
 // and the steps of the view in its three modes (every album, albums whose key equals the
 // search values, albums whose key fields contain them).
 #include "catalogue/album.h"
+#include "catalogue/locate.h"
 #include "catalogue/view.h"
 #include "catalogue/view_internal.h"
 #include "shell/app.h"
@@ -102,7 +103,8 @@ bool walkmatching(bool forward) {
 }
 
 // Scan mode, First (forward true) or Last: from the end of the index towards the other,
-// to the first entry accepted. False, silently, when none is.
+// to the first entry accepted, which the later steps come back to at the ends. False,
+// silently and back on the album shown, when none is.
 bool seekaccepted(bool forward) {
     int r = forward ? isamfirst(curdb, curindex) : isamlast(curdb, curindex);
     for (;;) {
@@ -110,13 +112,20 @@ bool seekaccepted(bool forward) {
             appisamerror();
             return false;
         }
-        if (r != ISAM_OK) return false;
+        if (r != ISAM_OK) {
+            if (isamfindmark(curdb, curindex) == ISAM_FAILED) appisamerror();
+            return false;
+        }
         const int k = isamkeyscan(curdb, curindex, catsearchvalues);
         if (k == ISAM_FAILED) {
             appisamerror();
             return false;
         }
-        if (k == 1) return true;
+        if (k == 1) {
+            if (isammark(curdb, curindex) != ISAM_FAILED) return true;
+            appisamerror();
+            return false;
+        }
         r = step(forward);
     }
 }
@@ -174,8 +183,17 @@ void catbrowsetag(int tag) {
             if (catstartbrowse()) catview();
         }
     }
-    // Find and Scan of Locate / Record and Locate / Song find their albums with the locate
-    // commands, which hand over to the view when they have found one.
+    if (tag == TAG_RECORD_FIND || tag == TAG_RECORD_SCAN) {
+        (tag == TAG_RECORD_FIND ? locateexact : locatescan) = 1;
+        if (catlocate()) {
+            catviewfresh();
+            catviewpage1();
+            catview();
+        }
+    } else if (tag == TAG_SONG_FIND || tag == TAG_SONG_SCAN) {
+        (tag == TAG_SONG_FIND ? locateexact : locatescan) = 1;
+        catsongs();
+    }
     locateexact = 0;
     locatescan = 0;
     browsing = 0;

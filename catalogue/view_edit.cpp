@@ -38,6 +38,8 @@ void catedit() {
             catload(curdb, curindex) == ISAM_FAILED) {
             appisamerror();
         } else {
+            // In scan mode the ends of the matches come back to the album shown.
+            if (locatescan) isammark(curdb, curindex);
             catviewfresh();
             catviewpage1();
         }

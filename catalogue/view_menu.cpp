@@ -1,5 +1,6 @@
 // The record view's menu bar with its Print menu, the status line that describes the item
 // under the bar, and the hot keys that act as the bar's quick-select letters.
+#include "catalogue/locate.h"
 #include "catalogue/view.h"
 #include "catalogue/view_internal.h"
 #include "shell/app.h"
@@ -187,9 +188,9 @@ void definebar() {
         outputs(4, TAG_VIEW_MATCHING_PRINTER);
         end(TAG_VIEW_CURRENT, 0x27, 10, 1);
     }
-    // Finding another album arrives with the locate commands.
     const bool scan = locatescan != 0;
-    item(60, scan ? "Scan" : "Find", scan ? 'S' : 'i', TAG_VIEW_FIND, 0, nullptr, scan ? 37 : 36);
+    item(60, scan ? "Scan" : "Find", scan ? 'S' : 'i', TAG_VIEW_FIND, 0, catrelocate,
+         scan ? 37 : 36);
     item(66, "Quit", 'Q', TAG_VIEW_QUIT, 0, nullptr, 38);
     end(TAG_VIEW_PG1, 0x01, 0, 0);
 }
