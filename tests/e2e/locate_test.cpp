@@ -296,6 +296,25 @@ TEST(LocateRecord, AFieldFullOfCodePageSignsIsFoundByEitherSearch) {
     EXPECT_EQ(storedalbums(s.dir()).size(), withsigns.size());
 }
 
+// Letters beyond ASCII are stored in the code page; the key compare folds ASCII letters only,
+// so the artist is found however its ASCII letters are typed, but not with a capital Ö.
+TEST(LocateRecord, AnArtistWithAnAccentedLetterIsFoundAsItsStoredKeySays) {
+    e2e::Session s;
+    std::vector<Album> accented = albums;
+    accented.push_back({"K\x94ln Caf\x82", "Bj\x94rk", "95", "", "CD", "", {"Sigur R\xA2s"}});
+    makedatabase(s.dir(), accented);
+    startmenu(s);
+    for (const char* typed : {"bj\xc3\xb6rk", "BJ\xc3\xb6RK"}) {
+        locate(s, 'f', "", typed);
+        ASSERT_TRUE(showing(s, "\"K\xc3\xb6ln Caf\xc3\xa9\" by Bj\xc3\xb6rk")) << typed << s.text();
+        leaveview(s);
+    }
+    locate(s, 'f', "", "BJ\xc3\x96RK");
+    expectmessage(s, "No Matching Records Found!");
+    quit(s);
+    EXPECT_EQ(storedalbums(s.dir()).size(), accented.size());
+}
+
 TEST(LocateRecord, EmptyDatabase) {
     e2e::Session s;
     makedatabase(s.dir(), {});

@@ -305,6 +305,22 @@ TEST(LocateSong, ATextFullOfCodePageSignsIsFoundInTheLongestTitles) {
     quit(s);
 }
 
+// A song with an accented letter, found by Scan with the letter typed in lower case.
+TEST(LocateSong, ScanFindsASongWithAnAccentedLetter) {
+    e2e::Session s;
+    makedatabase(s.dir(), {{"K\x94ln Caf\x82", "Bj\x94rk", "95", "", "CD", "", {"Sigur R\xA2s"}}});
+    startmenu(s);
+    searchsongs(s, 's', "r\xc3\xb3s");
+    expectlist(s);
+    expectlines(s, (std::vector<std::string>{
+                       "    Sigur R\xc3\xb3s - 3:05 (Bj\xc3\xb6rk)",
+                       "      [From the CD \"K\xc3\xb6ln Caf\xc3\xa9\"]",
+                       "",
+                   }));
+    leavelist(s, "q");
+    quit(s);
+}
+
 TEST(LocateSong, TheProgressWindowShowsWhileALargeDatabaseIsSearched) {
     e2e::Session s;
     makedatabase(s.dir(), numbered(40000, "Song"));
