@@ -454,7 +454,7 @@ TEST(Deleting, TheOnlyAlbumLeavesTheView) {
     s.settle();
     s.send(enter);
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Next"); })) << s.text();
-    EXPECT_TRUE(s.contains("Browse Records in \"SPINFILE\"")) << s.text();
+    EXPECT_TRUE(s.waitfortext("Browse Records in \"SPINFILE\"")) << s.text();
     // The menu bar works on: Browse now finds nothing.
     s.send("b");
     ASSERT_TRUE(s.waitfortext("Category")) << s.text();
