@@ -4,6 +4,7 @@
 #include "configurator/state.h"
 #include "configurator/title.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/terminal_console.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
@@ -18,26 +19,6 @@
 namespace {
 
 const std::string quotedname = std::string("\"") + cfgexename + "\"";
-
-void writeerr(const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(2, p, left);
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
-
-// Hands the terminal back (the user's own screen returns, so a message written now stays
-// on it) and ends the process.
-[[noreturn]] void leave(int code, const std::string& message) {
-    platform::terminalrestore();
-    writeerr(message);
-    std::fflush(nullptr);
-    std::exit(code);
-}
 
 // The user's screen back, the cursor one row above where it stood at start-up.
 void restoreuserscreen() {
@@ -57,7 +38,7 @@ void restoreuserscreen() {
         restoreuserscreen();
         twcursoron();
     }
-    leave(code, "");
+    platform::exitwithmessage(code, "");
 }
 
 } // namespace
@@ -128,7 +109,7 @@ void cfgfatal(int code) {
         if (cfgmousepresent) twmousehide();
         twcursoron();
     }
-    leave(code, cfgfatalmessage(code, texts));
+    platform::exitwithmessage(code, cfgfatalmessage(code, texts));
 }
 
 void cfgquit() {

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include "platform/console.h"
+#include "platform/terminal_console.h"
 
 #include <cerrno>
 #include <csignal>
@@ -75,6 +76,20 @@ int shellsession(const char* banner) {
     int status = runinterpreter();
     console().resume();
     return status;
+}
+
+void exitwithmessage(int code, const std::string& message) {
+    terminalrestore();
+    const char* p = message.data();
+    size_t left = message.size();
+    while (left > 0) {
+        const ssize_t n = ::write(2, p, left);
+        if (n <= 0) break;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    std::fflush(nullptr);
+    std::exit(code);
 }
 
 } // namespace platform

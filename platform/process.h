@@ -18,5 +18,8 @@ int runinterpreter();
 // for, and the terminal taken again with the program's screen redrawn. The interpreter's
 // exit status, or -1 when it could not be started.
 int shellsession(const char* banner);
+// Hands the terminal back (the user's own screen returns, so a message written now stays
+// on it), writes message whole on standard error and ends the process with code.
+[[noreturn]] void exitwithmessage(int code, const std::string& message);
 
 } // namespace platform

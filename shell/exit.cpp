@@ -1,6 +1,7 @@
 #include "engine/cbt/cbt.h"
 #include "engine/isam/isam.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/terminal_console.h"
 #include "shell/app.h"
 #include "shell/appstate.h"
@@ -23,26 +24,6 @@ void restoreuserscreen() {
         savedscreen = nullptr;
     }
     twsetpos(savedrow - 2 < 0 ? 0 : savedrow - 2, savedcol - 1);
-}
-
-void writeerr(const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(2, p, left);
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
-
-// Hands the terminal back (the user's own screen returns, so a message written now stays
-// on it) and ends the process.
-[[noreturn]] void leave(int code, const std::string& message) {
-    platform::terminalrestore();
-    writeerr(message);
-    std::fflush(nullptr);
-    std::exit(code);
 }
 
 } // namespace
@@ -92,7 +73,7 @@ void appfatal(int code) {
         twcursoron();
     }
     if (code != EXIT_DATABASE) message = appfatalmessage(code, texts);
-    leave(code, message);
+    platform::exitwithmessage(code, message);
 }
 
 void appexit() {
@@ -106,5 +87,5 @@ void appexit() {
     if (mousepresent) twmousehide();
     restoreuserscreen();
     twcursoron();
-    leave(0, "");
+    platform::exitwithmessage(0, "");
 }
