@@ -40,9 +40,9 @@ void rptdiscardkeys();
 // The check between two albums of a file run: true after Esc (every waiting key then
 // discarded); any other key waiting is read and dropped.
 bool rptescpressed();
-// The next byte of printer output looks at the keyboard whatever the time since the last
-// look (the start of a run).
-void rptlookatkeys();
+// A run begins: its first byte of printer output looks at the keyboard whatever the time
+// since the last look, and no Abort of an earlier run is remembered.
+void rptrunstart();
 
 // After the printer output of a run: the bytes the port still holds go out, with the
 // Abort/Retry dialog while they cannot; after an Abort in the dialog they are dropped.

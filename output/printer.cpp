@@ -82,8 +82,9 @@ int rptport() {
     return appconfig.printerPort;
 }
 
-void rptlookatkeys() {
+void rptrunstart() {
     lookfirst = true;
+    abandoned = false;
 }
 
 void rptdiscardkeys() {

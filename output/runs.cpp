@@ -54,7 +54,7 @@ bool rptfirst() {
 int rptrun(int destination, int layout) {
     const int port = rptport();
     platform::AppendFile file;
-    rptlookatkeys();
+    rptrunstart();
     if (destination == 'f' && !rptopenfile(file)) return 0;
     if (destination == 'r' && !rptputs("\033O", port)) return 0;
     for (;;) {

@@ -25,7 +25,7 @@ void toprinter(char** lines) {
     rptstatuswindow("  Printing...");
     {
         RptHotKeysOff off;
-        rptlookatkeys();
+        rptrunstart();
         bool sent = rptputs("\f", port) && rptputs(topmargin, port);
         for (int i = 0; sent && lines[i]; ++i) {
             sent = rptputs(lines[i], port) && rptputs("\r\n", port);

@@ -106,7 +106,7 @@ void rptviewtag(int tag) {
     isammark(curdb, curindex);
     // The album on view: the walk loads others into the current record.
     const AlbumRecord shown = catrecord;
-    rptlookatkeys();
+    rptrunstart();
 
     platform::AppendFile file;
     if (destination == TO_FILE) {
