@@ -146,7 +146,11 @@ int rptprinterror(int port, int* status) {
         twsound(500, 5);
         const int key = twgetkey() & 0xFF;
         const bool abort = key == 'A' || key == 'a';
-        const bool ready = (key == 'R' || key == 'r') && rptready(port, status);
+        bool ready = false;
+        if (key == 'R' || key == 'r') {
+            lptretry(port);
+            ready = rptready(port, status);
+        }
         twclose();
         if (abort) return 1;
         if (ready) return 0;

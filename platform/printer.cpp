@@ -63,6 +63,10 @@ void lptdiscard(int port) {
     if (!p.seam) p.own.reset();
 }
 
+void lptretry(int port) {
+    device(port).retry();
+}
+
 void setprinterdevice(int port, PrinterDevice* device) {
     slot(port).seam = device;
 }

@@ -6,9 +6,9 @@
 //
 // The printing logic reads the status before every byte, so a port answers from memory:
 // bytes are collected and written in blocks, and a write that fails shows in the status at
-// the next read. A file or a command is always ready unless a write failed (an I/O error);
-// a port that cannot be opened at all reads as a time-out. A run ends with lptfinish, which
-// writes what is still held and lets a command finish.
+// the next read. A file or a command is always ready unless a write failed (an I/O error,
+// until a retry succeeds); a port that cannot be opened at all reads as a time-out. A run
+// ends with lptfinish, which writes what is still held and lets a command finish.
 #pragma once
 
 #include <string>
@@ -37,6 +37,9 @@ int lptprint(int port, int byte);
 int lptfinish(int port);
 // The end of a run that was given up: bytes still held are dropped and the port closed.
 void lptdiscard(int port);
+// A retry asked for by the user: a port that failed tries again to write the bytes it
+// holds; a command that stopped reading or ended badly is started again for them.
+void lptretry(int port);
 
 // What a port stands for: the variable's value when it is set and not empty, else the
 // printer device.
@@ -51,6 +54,7 @@ class PrinterDevice {
     virtual int print(unsigned char byte) = 0;
     virtual int finish() = 0;
     virtual void discard() = 0;
+    virtual void retry() = 0;
 };
 void setprinterdevice(int port, PrinterDevice* device);
 

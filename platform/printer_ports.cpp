@@ -32,39 +32,44 @@ long writeall(int fd, const unsigned char* bytes, size_t n) {
 }
 
 // A port that collects the bytes it is given and writes them in blocks. It opens at its
-// first status read; one that cannot be opened reads as a time-out and is tried again at the
-// next read. A failed write keeps the bytes it could not write, and the port reads as an I/O
-// error until a later read manages to write them.
+// first use; one that cannot be opened reads as a time-out and is tried again at the next
+// status read. A write that fails (or a command that ends badly) leaves the port failed: it
+// reads as an I/O error, keeping the bytes it could not write, until a retry manages to
+// write them.
 class BufferedPort : public PrinterDevice {
   public:
     explicit BufferedPort(size_t block) : block_(block) { held_.reserve(block); }
 
     int status() override {
-        if (!open_) {
-            if (!openport()) return LPT_TIMEOUT;
-            open_ = true;
-        }
-        if (failed_ && !drain()) return LPT_IOERROR;
+        if (failed_) return LPT_IOERROR;
+        if (!open_ && !opennow()) return LPT_TIMEOUT;
         return devicestatus();
     }
 
     int print(unsigned char byte) override {
-        // Bytes may be sent without a status read first (an abort's last bytes).
-        if (!open_) {
-            if (!openport()) return LPT_TIMEOUT;
-            open_ = true;
-        }
         if (failed_) return LPT_IOERROR;
+        // Bytes may come without a status read first (an abort's last bytes).
+        if (!open_ && !opennow()) return LPT_TIMEOUT;
         held_.push_back(byte);
         if (held_.size() >= block_ && !drain()) return LPT_IOERROR;
         return lptready;
     }
 
     int finish() override {
+        if (failed_) return LPT_IOERROR;
         if (!open_) return lptready;
         if (!drain()) return LPT_IOERROR;
         open_ = false;
-        return closeport() ? lptready : LPT_IOERROR;
+        if (closeport()) return lptready;
+        failed_ = true;
+        return LPT_IOERROR;
+    }
+
+    void retry() override {
+        if (!failed_) return;
+        if (open_ ? !reconnect() : !opennow()) return;
+        failed_ = false;
+        drain();
     }
 
     void discard() override {
@@ -81,10 +86,18 @@ class BufferedPort : public PrinterDevice {
     // Closes the port; true when whatever it stands for ended well.
     virtual bool closeport() = 0;
     virtual int devicestatus() { return lptready; }
+    // Before an open port that failed tries its held bytes again: false when it cannot
+    // take them.
+    virtual bool reconnect() { return true; }
     // Called after every block that went out.
     virtual void written() {}
 
   private:
+    bool opennow() {
+        open_ = openport();
+        return open_;
+    }
+
     bool drain() {
         size_t done = 0;
         while (done < held_.size()) {
@@ -237,7 +250,16 @@ class CommandPort : public BufferedPort {
     }
     long writeout(const unsigned char* bytes, size_t n) override {
         PipeSignalIgnored quiet;
-        return writeall(fd_, bytes, n);
+        const long put = writeall(fd_, bytes, n);
+        if (put < 0 && errno == EPIPE) ended_ = true;
+        return put;
+    }
+    // A command that stopped reading is started again for the bytes it did not take.
+    bool reconnect() override {
+        if (!ended_) return true;
+        ended_ = false;
+        closeport();
+        return openport();
     }
     bool closeport() override {
         ::close(fd_);
@@ -255,6 +277,7 @@ class CommandPort : public BufferedPort {
     std::string command_;
     int fd_ = -1;
     pid_t pid_ = -1;
+    bool ended_ = false; // the command no longer reads its input
 };
 
 bool isdevice(const std::string& path) {

@@ -45,12 +45,14 @@ class FakePrinter : public platform::PrinterDevice {
         return finishstatus;
     }
     void discard() override { ++discarded; }
+    void retry() override { ++retried; }
 
     std::deque<int> statuses;
     std::string bytes;
     int finishstatus = platform::lptready;
     int finished = 0;
     int discarded = 0;
+    int retried = 0;
 };
 
 // Time passes only while the program sleeps, so a one-second wait costs nothing.

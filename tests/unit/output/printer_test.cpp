@@ -5,6 +5,8 @@
 #include "output/report.h"
 #include "output_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace outputtest;
@@ -94,6 +96,7 @@ TEST_F(Printing, StatusBytesAndWhatTheDialogSays) {
         printer.statuses.assign(c.statuses.begin(), c.statuses.end());
         seen.clear();
         const int bells = con->bells();
+        const int retries = printer.retried;
         for (int key : c.keys)
             dialogkey(key);
         EXPECT_EQ(rptputs("AB", 0), c.result);
@@ -103,6 +106,9 @@ TEST_F(Printing, StatusBytesAndWhatTheDialogSays) {
             want.push_back(m + abortretry);
         EXPECT_EQ(seen, want);
         EXPECT_EQ(con->bells() - bells, static_cast<int>(c.keys.size())) << "a beep each time";
+        const auto retrykeys =
+            std::count_if(c.keys.begin(), c.keys.end(), [](int k) { return k == 'r' || k == 'R'; });
+        EXPECT_EQ(printer.retried - retries, retrykeys) << "Retry asks the port to try again";
         EXPECT_EQ(con->scriptleft(), 0u);
         EXPECT_EQ(twopencount, 0) << "the dialog closed";
     }
@@ -167,6 +173,7 @@ TEST_F(Printing, AFailureAtTheEndOfARunShowsTheDialogUntilAbort) {
     EXPECT_EQ(rptputs("x", 0), 1);
     rptportdone(0);
     EXPECT_EQ(printer.finished, 2);
+    EXPECT_EQ(printer.retried, 1);
     EXPECT_EQ(printer.discarded, 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"  Printer Busy.  Abort, Retry?  ",
                                               "  Printer Busy.  Abort, Retry?  "}));

@@ -125,16 +125,29 @@ TEST_F(PrinterPorts, APrinterDeviceThatIsNotThereTimesOut) {
     EXPECT_FALSE(std::ifstream("/dev/lp0").good());
 }
 
-TEST_F(PrinterPorts, AFailedPortIsTriedAgainAtTheNextStatusRead) {
-    pointat(0, "|cat > out.prn");
-    ASSERT_EQ(send(0, "abc"), lptready);
-    // The command ended badly at the end of the run: Retry starts it again.
-    pointat(0, "|exit 1");
-    EXPECT_EQ(lptfinish(0), lptready) << "the run's command was started before the change";
+TEST_F(PrinterPorts, ARetryStartsAFailedCommandAgain) {
+    // It takes everything, then fails: the port stays failed until a retry starts it again.
+    pointat(0, "|cat >> out.prn; exit 1");
     ASSERT_EQ(send(0, "abc"), lptready);
     EXPECT_EQ(lptfinish(0), LPT_IOERROR);
-    EXPECT_EQ(lptstatus(0), lptready) << "started again";
+    EXPECT_EQ(lptstatus(0), LPT_IOERROR);
+    lptretry(0);
+    EXPECT_EQ(lptstatus(0), lptready);
     EXPECT_EQ(lptfinish(0), LPT_IOERROR);
+    EXPECT_EQ(readfile(dir / "out.prn"), "abc");
+    // It stops reading at once: the block it did not take goes to the command started
+    // again by the retry, which reads it.
+    pointat(1, "|test -e again || { touch again; exec 0<&-; sleep 0.3; exit 0; }; cat >> two.prn");
+    ASSERT_EQ(lptstatus(1), lptready);
+    while (!std::filesystem::exists(dir / "again"))
+        usleep(1000);
+    usleep(50000);
+    EXPECT_EQ(send(1, std::string(70000, 'y')), LPT_IOERROR);
+    EXPECT_EQ(lptstatus(1), LPT_IOERROR);
+    lptretry(1);
+    EXPECT_EQ(lptstatus(1), lptready);
+    EXPECT_EQ(lptfinish(1), lptready);
+    EXPECT_EQ(readfile(dir / "two.prn"), std::string(65536, 'y'));
 }
 
 } // namespace
