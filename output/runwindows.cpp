@@ -5,6 +5,8 @@
 #include "shell/app.h"
 #include "toolkit/toolkit.h"
 
+#include <cstring>
+
 namespace {
 
 long pair(int low, int high) {
@@ -18,6 +20,15 @@ int notblank(char* text) {
     return twisblank(text) ? 1 : 0;
 }
 
+// Leaving the field, also by Esc: the name as typed becomes the save file's name, so that a
+// cancelled prompt keeps the edit for the next one.
+void keeptyped() {
+    const FormRecord* form = twactivewin ? twactivewin->form : nullptr;
+    const FieldRecord* field = form ? form->current : nullptr;
+    if (field && field->buffer == appconfig.defaultFileName)
+        std::memcpy(field->buffer, field->text.get(), static_cast<size_t>(field->length) + 1);
+}
+
 } // namespace
 
 int rptpromptfile(const char* title, int helpcat, int keep) {
@@ -27,7 +38,8 @@ int rptpromptfile(const char* title, int helpcat, int keep) {
     if (twtitle(title, 1, appconfig.windowTitleAttr) != TW_OK) appfatal(EXIT_WINDOWING);
     twformbegin(appconfig.inputTextAttr, appconfig.inputFieldAttr);
     if (twfield(0, 1, appconfig.defaultFileName, picture.c_str(), FIELD_UPPER, keep, notblank,
-                helpcat) != TW_OK)
+                helpcat) != TW_OK ||
+        twfieldfuncs(nullptr, keeptyped) != TW_OK)
         appfatal(EXIT_WINDOWING);
     const int result = twformread();
     if (result > 1) appfatal(EXIT_WINDOWING);
