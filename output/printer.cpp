@@ -19,15 +19,20 @@ namespace {
 using namespace platform;
 
 // Looking at the keyboard costs a system call on a terminal, so during printer output it
-// is looked at no more often than this (and at the first byte of a run).
+// is looked at no more often than this (and at the first byte of a run); even the clock is
+// read only every so many bytes.
 constexpr int64_t keyspacingus = 10000;
+constexpr int clockspacing = 256;
 int64_t lastlook = 0;
+int bytesleft = 0; // before the clock is read again
 bool lookfirst = true;
 
 // Set when the dialog's Abort gave the run up: what the port still holds is dropped.
 bool abandoned = false;
 
 bool keywaiting() {
+    if (!lookfirst && --bytesleft > 0) return false;
+    bytesleft = clockspacing;
     const int64_t now = monotonicus();
     if (!lookfirst && now - lastlook < keyspacingus) return false;
     lookfirst = false;
