@@ -102,8 +102,9 @@ class Printing : public ::testing::Test {
   protected:
     // spinfile up on the three albums with LPT1 pointed at target (a file of the session
     // by default), the About box of the start taken away.
-    void start(const std::string& target = "") {
-        support::makedatabase(s.dir(), threealbums);
+    void start(const std::string& target = "",
+               const std::vector<support::NewAlbum>& albums = threealbums) {
+        support::makedatabase(s.dir(), albums);
         e2e::SessionOptions options;
         lpt = s.dir() + "/lpt.prn";
         options.env = {"SPINFILE_LPT1=" + (target.empty() ? lpt : target)};
@@ -214,6 +215,29 @@ TEST_F(Printing, ASpoolerCommandGetsTheSameBytesOncePerRun) {
         backonbar();
     }
     EXPECT_EQ(readfile(s.dir() + "/runs.log"), "run\nrun\n");
+    quit();
+}
+
+TEST_F(Printing, EscBetweenAlbumsOfAFileRunStopsItAfterAWholePage) {
+    // Enough albums that the run is still going when the Esc is told from a sequence.
+    std::vector<support::NewAlbum> many;
+    for (int i = 0; i < 20000; ++i)
+        many.push_back(
+            {"Album " + std::to_string(i), "Artist", "Rock", "80", "Label", "LP", "", 0, 3});
+    start("", many);
+    s.send("pfda");
+    ASSERT_TRUE(s.waitfortext("Enter File to Append Records:")) << s.text();
+    s.send(enter + esc);
+    expectmessage("ESC Pressed... Aborted!");
+    backonbar();
+    const std::string text = readfile(savefile());
+    size_t pages = 0;
+    for (size_t at = text.find("\f\r\n\r\n"); at != std::string::npos;
+         at = text.find("\f\r\n\r\n", at + 1))
+        ++pages;
+    EXPECT_GT(pages, 0u);
+    EXPECT_LT(pages, 20000u);
+    EXPECT_EQ(text.substr(text.size() - 5), "\f\r\n\r\n") << "the last page is whole";
     quit();
 }
 
