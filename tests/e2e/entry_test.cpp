@@ -243,7 +243,7 @@ TEST(Adding, LettersBeyondAsciiAreStoredInTheCodePage) {
     ASSERT_TRUE(s.waitfor([&] { return !s.contains("Comments:"); })) << s.text();
     quit(s);
 
-    auto albums = storedalbums(s.dir());
+    auto albums = support::storedalbums(s.dir());
     ASSERT_EQ(albums.size(), 1u);
     expectalbum(albums[0],
                 {{FLD_TITLE, "K\x94ln Caf\x82"},
