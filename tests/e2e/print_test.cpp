@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -272,12 +273,18 @@ TEST_F(Printing, FilesThatCannotBeWrittenAreToldAndTheProgramGoesOn) {
         std::string name;
         std::string message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"NODIR\\OUT.FIL", "NODIR\\OUT.FIL: No such file or directory"},
         {"SUBDIR", "SUBDIR: Is a directory"},
         // Name and reason would be longer than 74 characters: the reason alone.
         {"NODIR\\" + longname.substr(6), "No such file or directory"},
     };
+    // Root writes to a read-only file all the same.
+    if (geteuid() != 0) {
+        std::ofstream(s.dir() + "/RO.FIL") << "kept";
+        std::filesystem::permissions(s.dir() + "/RO.FIL", std::filesystem::perms::owner_read);
+        cases.push_back({"RO.FIL", "RO.FIL: Permission denied"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s.send("pfda");
