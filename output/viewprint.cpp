@@ -43,44 +43,46 @@ void firstmatch() {
     if (!viewdate) catfirst();
 }
 
-void current(int destination, platform::AppendFile& file, int port) {
-    if (destination == TO_PRINTER) {
-        if (rptprinterdetail('d')) rptputs("\f", port);
-    } else if (destination == TO_ROLODEX) {
-        if (rptputs("\033O", port) && rptcard()) rptputs("\033N", port);
-    } else if (rptfiledetail(file, 'd')) {
-        if (!file.write(rpttextmode("\f\n\n")) || !file.close()) rptdiskfull(file);
+// One album on its way: true when it went out.
+bool produce(int destination, platform::AppendFile& file, int port) {
+    switch (destination) {
+    case TO_PRINTER:
+        return rptprinterdetail('d') && rptputs("\f", port);
+    case TO_ROLODEX:
+        return rptcard();
+    default:
+        if (!rptfiledetail(file, 'd')) return false;
+        if (file.write(rpttextmode("\f\n\n"))) return true;
+        rptdiskfull(file);
+        return false;
     }
+}
+
+void current(int destination, platform::AppendFile& file, int port) {
+    if (destination == TO_ROLODEX) {
+        if (rptputs("\033O", port) && rptcard()) rptputs("\033N", port);
+        return;
+    }
+    if (produce(destination, file, port) && destination == TO_FILE && !file.close())
+        rptdiskfull(file);
 }
 
 void matching(int destination, platform::AppendFile& file, int port) {
     firstmatch();
     if (destination == TO_ROLODEX && !rptputs("\033O", port)) return;
     bool cardout = false;
-    for (bool go = true; go;) {
-        switch (destination) {
-        case TO_PRINTER:
-            go = rptprinterdetail('d') && rptputs("\f", port);
-            break;
-        case TO_ROLODEX:
-            go = rptcard();
-            cardout = cardout || go;
-            break;
-        default:
-            go = rptfiledetail(file, 'd');
-            if (go && !file.write(rpttextmode("\f\n\n"))) {
-                rptdiskfull(file);
-                go = false;
-            }
-            if (go && rptescpressed()) {
-                file.close();
-                appmessage(rptescmessage);
-                return;
-            }
-            break;
+    for (bool first = true;; first = false) {
+        if (!first && !nextmatch()) break;
+        // Saving looks for Esc before each further album.
+        if (!first && destination == TO_FILE && rptescpressed()) {
+            file.close();
+            appmessage(rptescmessage);
+            return;
         }
-        go = go && nextmatch();
+        if (!produce(destination, file, port)) break;
+        cardout = destination == TO_ROLODEX;
     }
+    // Rolodex mode ends however the cards ended, once one has gone out.
     if (cardout) rptputs("\033N", port);
     if (destination == TO_FILE && file.isopen() && !file.close()) rptdiskfull(file);
 }
