@@ -38,8 +38,9 @@ class Piece {
         out_ += s;
         return *this;
     }
+    // n times c; nothing for n of 0 or less (a text already wider than its column).
     Piece& ch(char c, int n = 1) {
-        out_.append(static_cast<size_t>(n), c);
+        if (n > 0) out_.append(static_cast<size_t>(n), c);
         return *this;
     }
     // "%-Ns": padded on the right, never cut.

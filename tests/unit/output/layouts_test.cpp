@@ -318,6 +318,22 @@ TEST_F(Layouts, RolodexCardsTakeThirteenLines) {
     }
 }
 
+TEST_F(Layouts, TextsWiderThanTheirColumnsAreNotCut) {
+    // What a database may hold beyond what the form lets one type: three-digit seconds, a
+    // side of three-digit minutes.
+    load({"T", "A", "C", "99", "L", "LP", "", {{1, "Song", "99", "59"}}});
+    SETFIELD(catrecord.totalseconds, "123");
+    SETFIELD(catrecord.sides[0].minutes, "999");
+    rptcount = 0;
+    ASSERT_EQ(rptprinterdetail('s'), 1);
+    EXPECT_EQ(printer.bytes, std::string("\r\n   1: \"T\" by A; 1999 on L [C LP, 99:123]\0", 45));
+    printer.bytes.clear();
+    ASSERT_EQ(rptprinterdetail('d'), 1);
+    const std::vector<std::string> got = pieces(printer.bytes);
+    EXPECT_EQ(got[5], "\r\n    [C LP; Total Time: 99:123]");
+    EXPECT_EQ(got[12], "\r\n" + sp(32) + "999:59" + sp(32) + "  0:00");
+}
+
 TEST_F(Layouts, AlbumTextsReachTheFileUnchanged) {
     // Every byte a text field can hold, LF and CR included: only the layout's own line
     // breaks become CR LF.
