@@ -326,7 +326,7 @@ TEST_F(Layouts, TextsWiderThanTheirColumnsAreNotCut) {
     SETFIELD(catrecord.sides[0].minutes, "999");
     rptcount = 0;
     ASSERT_EQ(rptprinterdetail('s'), 1);
-    EXPECT_EQ(printer.bytes, std::string("\r\n   1: \"T\" by A; 1999 on L [C LP, 99:123]\0", 45));
+    EXPECT_EQ(printer.bytes, std::string("\r\n   1: \"T\" by A; 1999 on L [C LP, 99:123]") + '\0');
     printer.bytes.clear();
     ASSERT_EQ(rptprinterdetail('d'), 1);
     const std::vector<std::string> got = pieces(printer.bytes);
