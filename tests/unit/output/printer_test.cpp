@@ -128,7 +128,7 @@ TEST_F(Printing, TheDialogIsCentredWhiteOnRedWithTheLettersInBlue) {
                 EXPECT_EQ(c.attr(12, col),
                           c.ch(12, col) == 'A' || c.ch(12, col) == 'R' ? 0x41 : 0x4F)
                     << col;
-            EXPECT_EQ(c.attr(14, left + 2) & 0x7F, appconfig.windowShadowAttr) << "a shadow";
+            EXPECT_EQ(c.attr(14, left + 2) & 0x7F, int{appconfig.windowShadowAttr}) << "a shadow";
         },
         'r');
     EXPECT_EQ(rptputs("", 0), 1);
