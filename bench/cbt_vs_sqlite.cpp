@@ -62,33 +62,34 @@ std::vector<std::string> makeKeys(std::mt19937& rng) {
 
 bool runOurs(const std::string& file, int buffers, const std::vector<std::string>& keys,
              const std::vector<int>& findOrder, const std::vector<int>& deleteOrder, Times& t) {
-    if (cbinit(5, 512) != 1) return false;
+    if (cbinit(5, 512) != CB_OK) return false;
     if (buffers > 5 && cbaddbufs(buffers - 5) != buffers - 5) return false;
     TreeHandle* h = cbcreate(file.c_str(), nullptr, 512);
     if (!h) return false;
     double t0 = Clock::now();
     for (int i = 0; i < kCount; ++i)
-        if (cbinsert(h, keys[size_t(i)].data(), int(keys[size_t(i)].size()), i, 1) != 1)
+        if (cbinsert(h, keys[size_t(i)].data(), int(keys[size_t(i)].size()), i, 1) != CB_OK)
             return false;
     t.insert = since(t0);
     t0 = Clock::now();
     int32_t item = 0;
     for (int i : findOrder)
-        if (cbfind(h, keys[size_t(i)].data(), int(keys[size_t(i)].size()), &item) != 2)
+        if (cbfind(h, keys[size_t(i)].data(), int(keys[size_t(i)].size()), &item) != CB_FOUND)
             return false;
     t.find = since(t0);
     t0 = Clock::now();
     long seen = 0;
-    for (int r = cbhead(h, &item); r == 1; r = cbnext(h, &item))
+    for (int r = cbhead(h, &item); r == CB_OK; r = cbnext(h, &item))
         ++seen;
     t.scan = since(t0);
     if (seen != kCount) return false;
     t0 = Clock::now();
     for (int i : deleteOrder)
-        if (cbdelete(h, keys[size_t(i)].data(), int(keys[size_t(i)].size()), i) != 1) return false;
-    if (cbclose(h) != 1) return false;
+        if (cbdelete(h, keys[size_t(i)].data(), int(keys[size_t(i)].size()), i) != CB_OK)
+            return false;
+    if (cbclose(h) != CB_OK) return false;
     t.remove = since(t0);
-    return cbexit() == 1;
+    return cbexit() == CB_OK;
 }
 
 bool runSqlite(const std::string& file, const std::vector<std::string>& keys,

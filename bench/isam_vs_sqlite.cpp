@@ -26,7 +26,7 @@ using Record = std::vector<std::string>;
 // Processor time of this process (user and system), as in the B+tree bench, so that other
 // work on a shared machine does not blur the comparison.
 struct Clock {
-    using time_point = double;
+    using TimePoint = double;
     static double now() {
         timespec ts{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -34,7 +34,7 @@ struct Clock {
     }
 };
 
-double since(Clock::time_point t) {
+double since(Clock::TimePoint t) {
     return Clock::now() - t;
 }
 
@@ -76,21 +76,22 @@ Times runengine(const std::vector<Record>& albums, int extrabuffers) {
     std::vector<std::string> names;
     for (const auto& f : albumschema::fields())
         names.push_back(f.name);
-    if (isaminit(5, 512) != 1) die("isaminit");
+    if (isaminit(5, 512) != ISAM_OK) die("isaminit");
     if (extrabuffers > 0) cbaddbufs(extrabuffers);
     isamerase("BENCH");
     IsamDb* db = isamcreate("BENCH", 512, pointers(names).data());
     if (!db) die("isamcreate");
     auto define = [&] {
         for (const auto& [name, keys] : albumschema::indexes())
-            if (isamaddindex(db, name.c_str(), pointers(keys).data()) != 1) die("isamaddindex");
+            if (isamaddindex(db, name.c_str(), pointers(keys).data()) != ISAM_OK)
+                die("isamaddindex");
     };
     define();
 
-    Clock::time_point start = Clock::now();
+    Clock::TimePoint start = Clock::now();
     for (const Record& r : albums)
-        if (isamadd(db, nullptr, pointers(r).data()) != 1) die("isamadd");
-    if (isamflush(db) != 1) die("isamflush");
+        if (isamadd(db, nullptr, pointers(r).data()) != ISAM_OK) die("isamadd");
+    if (isamflush(db) != ISAM_OK) die("isamflush");
     t.add = since(start);
 
     std::vector<char> buf(1938);
@@ -99,8 +100,8 @@ Times runengine(const std::vector<Record>& albums, int extrabuffers) {
     long seen = 0;
     for (const auto& ix : albumschema::indexes()) {
         IsamIndex* index = isamindex(db, ix.first.c_str());
-        for (int r = isamfirst(db, index); r == 1; r = isamnext(db, index)) {
-            if (isamread(db, index, fields.data(), buf.data(), 1938) != 1) die("isamread");
+        for (int r = isamfirst(db, index); r == ISAM_OK; r = isamnext(db, index)) {
+            if (isamread(db, index, fields.data(), buf.data(), 1938) != ISAM_OK) die("isamread");
             ++seen;
         }
     }
@@ -110,16 +111,16 @@ Times runengine(const std::vector<Record>& albums, int extrabuffers) {
     IsamIndex* ata = isamindex(db, "Artist_Title_Label");
     start = Clock::now();
     for (const Record& r : albums) {
-        std::vector<std::string> key = {r[albumschema::Artist], r[albumschema::Title]};
+        std::vector<std::string> key = {r[albumschema::FLD_ARTIST], r[albumschema::FLD_TITLE]};
         if (isamfind(db, ata, pointers(key).data()) < 0) die("isamfind");
-        if (isamread(db, ata, fields.data(), buf.data(), 1938) != 1) die("isamread");
+        if (isamread(db, ata, fields.data(), buf.data(), 1938) != ISAM_OK) die("isamread");
     }
     t.find = since(start);
 
     start = Clock::now();
-    if (isamnewindexfile(db, 512, 1) != 1) die("isamnewindexfile");
+    if (isamnewindexfile(db, 512, 1) != ISAM_OK) die("isamnewindexfile");
     define();
-    if (isamflush(db) != 1) die("isamflush");
+    if (isamflush(db) != ISAM_OK) die("isamflush");
     t.rebuild = since(start);
 
     isamclose(db);
@@ -163,7 +164,7 @@ Times runsqlite(const std::vector<Record>& albums) {
     if (sqlite3_open("bench.sqlite", &db) != SQLITE_OK) std::exit(1);
     sql(db, "PRAGMA synchronous=OFF");
     std::string create = "CREATE TABLE album (";
-    for (int f = 0; f < albumschema::FieldCount; ++f)
+    for (int f = 0; f < albumschema::FIELD_COUNT; ++f)
         create += (f ? ", " : "") + column(f) + " TEXT COLLATE NOCASE";
     sql(db, create + ")");
     auto define = [&] {
@@ -173,14 +174,14 @@ Times runsqlite(const std::vector<Record>& albums) {
     define();
 
     std::string insert = "INSERT INTO album VALUES (";
-    for (int f = 0; f < albumschema::FieldCount; ++f)
+    for (int f = 0; f < albumschema::FIELD_COUNT; ++f)
         insert += f ? ",?" : "?";
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr);
-    Clock::time_point start = Clock::now();
+    Clock::TimePoint start = Clock::now();
     sql(db, "BEGIN");
     for (const Record& r : albums) {
-        for (int f = 0; f < albumschema::FieldCount; ++f)
+        for (int f = 0; f < albumschema::FIELD_COUNT; ++f)
             sqlite3_bind_text(st, f + 1, r[static_cast<size_t>(f)].c_str(), -1, SQLITE_STATIC);
         if (sqlite3_step(st) != SQLITE_DONE) std::exit(1);
         sqlite3_reset(st);
@@ -197,7 +198,7 @@ Times runsqlite(const std::vector<Record>& albums) {
             ("SELECT * FROM album INDEXED BY \"" + name + "\" ORDER BY " + orderby(keys)).c_str(),
             -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int f = 0; f < albumschema::FieldCount; ++f)
+            for (int f = 0; f < albumschema::FIELD_COUNT; ++f)
                 bytes += sqlite3_column_bytes(st, f);
             ++seen;
         }
@@ -215,7 +216,7 @@ Times runsqlite(const std::vector<Record>& albums) {
         sqlite3_bind_text(st, 1, r[1].c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, r[0].c_str(), -1, SQLITE_STATIC);
         if (sqlite3_step(st) == SQLITE_ROW)
-            for (int f = 0; f < albumschema::FieldCount; ++f)
+            for (int f = 0; f < albumschema::FIELD_COUNT; ++f)
                 bytes += sqlite3_column_bytes(st, f);
         sqlite3_reset(st);
     }

@@ -13,11 +13,11 @@ int catload(IsamDb* db, IsamIndex* index) {
     // The pointer table must hold one entry per field of the database being read, plus its
     // terminator, whatever that database declares.
     const int count = isamfieldcount(db);
-    if (count < 0) return -1;
+    if (count < 0) return ISAM_FAILED;
     std::vector<char*> fields(static_cast<size_t>(count) + 1, nullptr);
     char buffer[catmaxrecord + 1];
     const int result = isamread(db, index, fields.data(), buffer, sizeof buffer);
-    if (result != 1) return result;
+    if (result != ISAM_OK) return result;
     for (int i = 0; i < count && i < catfieldcount && fields[static_cast<size_t>(i)]; ++i) {
         const char* from = fields[static_cast<size_t>(i)];
         char* to = catfields[i];
@@ -32,7 +32,7 @@ int catload(IsamDb* db, IsamIndex* index) {
 
 bool catadd() {
     // The flush is left out after a failed add so that the report shows the add's error.
-    if (isamadd(curdb, curindex, catfields) == -1 || isamflush(curdb) == -1) {
+    if (isamadd(curdb, curindex, catfields) == ISAM_FAILED || isamflush(curdb) == ISAM_FAILED) {
         appdberror(catadderrorkind);
         return false;
     }

@@ -35,7 +35,7 @@ constexpr BrowseOrder orders[] = {
 
 // The end of the index in a direction: -3 after the last entry, -2 before the first.
 int endstate(bool forward) {
-    return forward ? -3 : -2;
+    return forward ? ISAM_AFTER_LAST : ISAM_BEFORE_FIRST;
 }
 
 int step(bool forward) {
@@ -49,7 +49,7 @@ const char* endmessage(bool forward) {
 // Back onto the album shown after a step went past the end or the matching run; an Isam
 // error there is told like any other.
 void stepback(bool forward) {
-    if (step(!forward) == -1) appisamerror();
+    if (step(!forward) == ISAM_FAILED) appisamerror();
 }
 
 // Next and Prev: one step in the current mode; at the end the cursor goes back to the
@@ -60,7 +60,7 @@ void stepandshow(bool forward) {
         if (!catscanstep(forward, true)) return;
     } else {
         const int r = step(forward);
-        if (r == -1) {
+        if (r == ISAM_FAILED) {
             appisamerror();
             return;
         }
@@ -82,19 +82,19 @@ void stepandshow(bool forward) {
 bool walkmatching(bool forward) {
     for (;;) {
         const int r = step(forward);
-        if (r == -1) {
+        if (r == ISAM_FAILED) {
             appisamerror();
             return false;
         }
         if (r == endstate(forward)) break;
         const int k = isamkeyis(curdb, curindex, catsearchvalues);
-        if (k == -1) {
+        if (k == ISAM_FAILED) {
             appisamerror();
             return false;
         }
         if (k == 0) break;
     }
-    if (step(!forward) == -1) {
+    if (step(!forward) == ISAM_FAILED) {
         appisamerror();
         return false;
     }
@@ -106,13 +106,13 @@ bool walkmatching(bool forward) {
 bool seekaccepted(bool forward) {
     int r = forward ? isamfirst(curdb, curindex) : isamlast(curdb, curindex);
     for (;;) {
-        if (r == -1) {
+        if (r == ISAM_FAILED) {
             appisamerror();
             return false;
         }
-        if (r != 1) return false;
+        if (r != ISAM_OK) return false;
         const int k = isamkeyscan(curdb, curindex, catsearchvalues);
-        if (k == -1) {
+        if (k == ISAM_FAILED) {
             appisamerror();
             return false;
         }
@@ -124,11 +124,11 @@ bool seekaccepted(bool forward) {
 // Browse mode, First or Last: the end of the index.
 bool seekend(bool first) {
     const int r = first ? isamfirst(curdb, curindex) : isamlast(curdb, curindex);
-    if (r == -1) {
+    if (r == ISAM_FAILED) {
         appisamerror();
         return false;
     }
-    if (r != 1) {
+    if (r != ISAM_OK) {
         appmessage("Database is Empty!");
         return false;
     }
@@ -146,7 +146,7 @@ bool seek(bool first) {
 } // namespace
 
 bool catviewshow(bool draw) {
-    if (catload(curdb, curindex) == -1) {
+    if (catload(curdb, curindex) == ISAM_FAILED) {
         appisamerror();
         return false;
     }
@@ -185,11 +185,11 @@ void catbrowsetag(int tag) {
 
 bool catstartbrowse() {
     const int r = isamfirst(curdb, curindex);
-    if (r == -1) {
+    if (r == ISAM_FAILED) {
         appisamerror();
         return false;
     }
-    if (r != 1) {
+    if (r != ISAM_OK) {
         appmessage("Database is Empty!");
         return false;
     }
@@ -217,19 +217,19 @@ void catlast() {
 bool catscanstep(bool forward, bool report) {
     for (;;) {
         const int r = step(forward);
-        if (r == -1) {
+        if (r == ISAM_FAILED) {
             appisamerror();
             return false;
         }
         if (r == endstate(forward)) {
             if (report) appmessage(endmessage(forward));
             // Back to the entry shown; the scan failing to get there is an Isam error.
-            if (isamfindmark(curdb, curindex) == -1) appisamerror();
+            if (isamfindmark(curdb, curindex) == ISAM_FAILED) appisamerror();
             return false;
         }
         const int k = isamkeyscan(curdb, curindex, catsearchvalues);
         // A failing test stops the scan on this entry as if it matched.
-        if (k == -1) appisamerror();
+        if (k == ISAM_FAILED) appisamerror();
         if (k != 0) {
             isammark(curdb, curindex);
             return true;
@@ -243,7 +243,7 @@ bool catkeymatch(int which) {
         k = isamkeyis(curdb, curindex, catsearchvalues);
     else if (locatescan)
         k = isamkeyscan(curdb, curindex, catsearchvalues);
-    if (k == -1) {
+    if (k == ISAM_FAILED) {
         appisamerror();
         return true;
     }

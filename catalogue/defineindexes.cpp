@@ -4,11 +4,11 @@
 #include "shell/app.h"
 
 int catbuildindexes(IsamDb* db) {
-    int result = 1;
+    int result = ISAM_OK;
     for (int i = 0; i < catindexcount; ++i) {
         catindexcounter = static_cast<int16_t>(i + 1);
-        if (isamaddindex(db, catindexes[i].name, catindexes[i].keys) == -1) {
-            result = -1;
+        if (isamaddindex(db, catindexes[i].name, catindexes[i].keys) == ISAM_FAILED) {
+            result = ISAM_FAILED;
             break;
         }
     }
@@ -18,6 +18,6 @@ int catbuildindexes(IsamDb* db) {
 
 int catdefineindexes(IsamDb* db) {
     // The fatal exit reports the Isam (or cbt) error the failing definition left behind.
-    if (catbuildindexes(db) == -1) appfatal(EXIT_DATABASE);
-    return 1;
+    if (catbuildindexes(db) == ISAM_FAILED) appfatal(EXIT_DATABASE);
+    return ISAM_OK;
 }

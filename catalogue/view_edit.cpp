@@ -27,13 +27,15 @@ void catedit() {
         std::memcpy(&catrecord, &before, sizeof catrecord);
     } else {
         appcheckdb();
-        if (isamrewrite(curdb, curindex, catfields) == -1 || isamflush(curdb) == -1) {
+        if (isamrewrite(curdb, curindex, catfields) == ISAM_FAILED ||
+            isamflush(curdb) == ISAM_FAILED) {
             appdberror(catadderrorkind);
             // Nothing new was stored: go on with the album as the file holds it.
             std::memcpy(&catrecord, &before, sizeof catrecord);
         }
         // Its keys may have moved it to another place in the index.
-        if (isamfindrec(curdb, curindex, catfields) == -1 || catload(curdb, curindex) == -1) {
+        if (isamfindrec(curdb, curindex, catfields) == ISAM_FAILED ||
+            catload(curdb, curindex) == ISAM_FAILED) {
             appisamerror();
         } else {
             catviewfresh();
@@ -48,18 +50,18 @@ void catdelete() {
     catviewkeys(0);
     appcheckdb();
     if (appyesno("Delete This Record?", 'N') == 'Y') {
-        if (isamdelete(curdb, curindex) == -1) {
+        if (isamdelete(curdb, curindex) == ISAM_FAILED) {
             appisamerror();
         } else {
             // The cursor is on the album after the deleted one, or past the end.
             int r = catload(curdb, curindex);
-            if (r == -3) {
+            if (r == ISAM_AFTER_LAST) {
                 r = isamprev(curdb, curindex);
-                if (r != -1) r = catload(curdb, curindex);
+                if (r != ISAM_FAILED) r = catload(curdb, curindex);
             }
-            if (r == -1) {
+            if (r == ISAM_FAILED) {
                 appisamerror();
-            } else if (r == -2) {
+            } else if (r == ISAM_BEFORE_FIRST) {
                 if (twactivate(catviewpage1win) != TW_OK || twclear(appconfig.windowTextAttr))
                     appfatal(EXIT_WINDOWING);
                 appmessage("All Records Deleted!");

@@ -1,6 +1,7 @@
 #include "config/locate.h"
 
 #include "platform/fileio.h"
+#include "platform/filereplace.h"
 
 #include <cerrno>
 #include <vector>
@@ -56,10 +57,8 @@ int64_t cfglocate(int handle) {
 }
 
 int cfgload(ConfigBlock& block, const char* path) {
-    // The configuration program must later write the file, so refuse one it cannot.
-    int probe = platform::fileopen(path, platform::FileMode::ReadWrite);
-    if (probe < 0) return fail(CFG_CANNOTOPEN);
-    platform::fileclose(probe);
+    // The configuration program must later replace the file, so refuse one it cannot.
+    if (!platform::filereplaceable(path)) return fail(CFG_CANNOTOPEN);
 
     int handle = platform::fileopen(path, platform::FileMode::ReadOnly);
     if (handle < 0) return fail(CFG_CANNOTOPEN);
@@ -83,20 +82,22 @@ int cfgload(ConfigBlock& block, const char* path) {
 }
 
 int cfgsave(const ConfigBlock& block, const char* path) {
-    int handle = platform::fileopen(path, platform::FileMode::ReadWrite);
+    // The block goes into a patched copy that then takes the file's place: a failed write
+    // leaves the file as it was, and a running spinfile (which cannot be opened for
+    // writing) keeps running from its old image.
+    if (!platform::filereplaceable(path)) return fail(CFG_CANNOTOPEN);
+    int handle = platform::fileopen(path, platform::FileMode::ReadOnly);
     if (handle < 0) return fail(CFG_CANNOTOPEN);
     int64_t at = cfglocate(handle);
     if (at < 0) {
         closekeeperrno(handle);
         return -1;
     }
-    long put = platform::filewrite(handle, at, &block, sizeof block);
-    if (put != static_cast<long>(sizeof block)) {
-        if (put >= 0) errno = ENOSPC;
+    if (platform::filereplacepatched(path, handle, at, &block, sizeof block) != 0) {
         closekeeperrno(handle);
         return fail(CFG_WRITEERROR);
     }
-    if (platform::fileclose(handle) != 0) return fail(CFG_WRITEERROR);
+    platform::fileclose(handle);
     cfgerror = CFG_OK;
     return 1;
 }

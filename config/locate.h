@@ -34,11 +34,13 @@ long cfgfindmarker(const unsigned char* buf, size_t n);
 int64_t cfglocate(int handle);
 
 // Reads the block of the executable at path into block. 1, or -1 with cfgerror set:
-// CFG_CANNOTOPEN, CFG_READERROR, CFG_NOTFOUND, or CFG_WRONGVERSION (block then holds what
+// CFG_CANNOTOPEN (also for a file that could not be saved later: one this process may not
+// replace), CFG_READERROR, CFG_NOTFOUND, or CFG_WRONGVERSION (block then holds what
 // was read, so its version can be shown).
 int cfgload(ConfigBlock& block, const char* path = cfgexename);
 
 // Writes block over the block found afresh in the executable at path; nothing else in the
-// file changes. 1, or -1 with cfgerror CFG_CANNOTOPEN, CFG_READERROR, CFG_NOTFOUND or
-// CFG_WRITEERROR.
+// file changes. The file is replaced by a patched copy, keeping its owner and mode bits,
+// so a failure part-way leaves it as it was. 1, or -1 with cfgerror CFG_CANNOTOPEN (also a
+// file that may not be replaced), CFG_READERROR, CFG_NOTFOUND or CFG_WRITEERROR.
 int cfgsave(const ConfigBlock& block, const char* path = cfgexename);

@@ -1,12 +1,12 @@
 #include "platform/filemap.h"
 
+#include "platform/buserror.h"
 #include "platform/console.h"
 #include "platform/fileio.h"
 
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -36,52 +36,14 @@ std::vector<FileMap*> maps;
 
 // A fault while copying to or from a mapping (a page the disk cannot deliver or find room
 // for, a file shortened by another program) jumps back to the copy, which then reports
-// failure; any other fault goes to the handler that was there before.
+// failure; any other fault is not the mappings' business (see buserror.h).
 sigjmp_buf* volatile guard = nullptr;
-struct sigaction previousBus;
 
-volatile sig_atomic_t passingOn = 0;
-
-void onbus(int sig, siginfo_t* info, void* context) {
+void recovercopy() {
     if (sigjmp_buf* g = guard) {
         guard = nullptr;
         siglongjmp(*g, 1);
     }
-    const bool sent = info && info->si_code <= 0; // by a program, not by an instruction
-    if (passingOn) {
-        // Back here while passing it on (a handler installed after this one hands it back):
-        // the system's own action ends it.
-        ::signal(SIGBUS, SIG_DFL);
-        if (sent) ::raise(sig);
-        return;
-    }
-    passingOn = 1;
-    // Not a mapped copy: put back what was there and let the fault happen again under it.
-    sigaction(SIGBUS, &previousBus, nullptr);
-    if (sent) {
-        // A sent signal does not come again by itself: pass it on now.
-        if (previousBus.sa_flags & SA_SIGINFO) {
-            if (previousBus.sa_sigaction) previousBus.sa_sigaction(sig, info, context);
-        } else if (previousBus.sa_handler != SIG_IGN) {
-            ::raise(sig);
-        }
-    }
-}
-
-// Puts the fault handler in place unless it already is (another part of the program may
-// have installed its own since, which then becomes the one passed on to).
-void ensurehandler() {
-    struct sigaction current;
-    if (sigaction(SIGBUS, nullptr, &current) != 0) return;
-    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onbus) return;
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_sigaction = onbus;
-    sigemptyset(&sa.sa_mask);
-    // Not blocked while it runs, so jumping out of it leaves the signal mask as it was.
-    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-    passingOn = 0;
-    sigaction(SIGBUS, &sa, &previousBus);
 }
 
 bool guardedcopy(void* dst, const void* src, size_t n);
@@ -118,7 +80,7 @@ FileMap* filemapopen(int handle) {
     }
     if (at == MAP_FAILED) at = ::mmap(nullptr, kReserve, PROT_READ, MAP_SHARED, handle, 0);
     if (at == MAP_FAILED) return m;
-    ensurehandler();
+    setbusrecovery(recovercopy);
     m->base = static_cast<uint8_t*>(at);
     m->reserved = kReserve;
     m->dev = st.st_dev;
@@ -199,6 +161,7 @@ void filemapclose(FileMap* m) {
     if (m->base) ::munmap(m->base, m->reserved);
     maps.erase(std::find(maps.begin(), maps.end(), m));
     delete m;
+    if (maps.empty()) setbusrecovery(nullptr);
 }
 
 void filemapshortened(int handle, int64_t size) {

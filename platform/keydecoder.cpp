@@ -10,50 +10,50 @@ namespace {
 
 // Keys with a code of their own for each modifier, as the PC BIOS reports them.
 enum Base {
-    kUp,
-    kDown,
-    kLeft,
-    kRight,
-    kHome,
-    kEnd,
-    kPgUp,
-    kPgDn,
-    kIns,
-    kDel,
-    kF1,
-    kF2,
-    kF3,
-    kF4,
-    kF5,
-    kF6,
-    kF7,
-    kF8,
-    kF9,
-    kF10,
-    kF11,
-    kF12,
-    kTab,
-    kEnter,
-    kBackspace,
-    kEsc,
-    kKpPlus,
-    kKpMinus,
-    kKpStar,
-    kKpSlash,
-    kKpEnter,
-    kKpDot,
-    kKp0,
-    kKp1,
-    kKp2,
-    kKp3,
-    kKp4,
-    kKp5,
-    kKp6,
-    kKp7,
-    kKp8,
-    kKp9,
-    kKpEqual,
-    kNone
+    BASE_UP,
+    BASE_DOWN,
+    BASE_LEFT,
+    BASE_RIGHT,
+    BASE_HOME,
+    BASE_END,
+    BASE_PGUP,
+    BASE_PGDN,
+    BASE_INS,
+    BASE_DEL,
+    BASE_F1,
+    BASE_F2,
+    BASE_F3,
+    BASE_F4,
+    BASE_F5,
+    BASE_F6,
+    BASE_F7,
+    BASE_F8,
+    BASE_F9,
+    BASE_F10,
+    BASE_F11,
+    BASE_F12,
+    BASE_TAB,
+    BASE_ENTER,
+    BASE_BACKSPACE,
+    BASE_ESC,
+    BASE_KP_PLUS,
+    BASE_KP_MINUS,
+    BASE_KP_STAR,
+    BASE_KP_SLASH,
+    BASE_KP_ENTER,
+    BASE_KP_DOT,
+    BASE_KP_0,
+    BASE_KP_1,
+    BASE_KP_2,
+    BASE_KP_3,
+    BASE_KP_4,
+    BASE_KP_5,
+    BASE_KP_6,
+    BASE_KP_7,
+    BASE_KP_8,
+    BASE_KP_9,
+    BASE_KP_EQUAL,
+    BASE_NONE
 };
 
 struct BaseCodes {
@@ -61,7 +61,7 @@ struct BaseCodes {
 };
 
 // 0 where the PC keyboard gives nothing for that combination.
-constexpr BaseCodes baseCodes[kNone] = {
+constexpr BaseCodes baseCodes[BASE_NONE] = {
     {0x4800, 0x4800, 0x8D00, 0x9800}, // Up
     {0x5000, 0x5000, 0x9100, 0xA000}, // Down
     {0x4B00, 0x4B00, 0x7300, 0x9B00}, // Left
@@ -108,7 +108,7 @@ constexpr BaseCodes baseCodes[kNone] = {
 };
 
 int basekey(int base, int mods) {
-    if (base < 0 || base >= kNone) return 0;
+    if (base < 0 || base >= BASE_NONE) return 0;
     const BaseCodes& c = baseCodes[base];
     if (mods & modCtrl) return c.ctrl;
     if (mods & modAlt) return c.alt;
@@ -171,9 +171,11 @@ int charkey(int ch, int mods) {
 // Kitty's numbers for the keypad keys, KP_0 (57399) to KP_BEGIN (57427).
 constexpr int kittyKeypadFirst = 57399;
 constexpr int kittyKeypad[] = {
-    kKp0,   kKp1,     kKp2,    kKp3,     kKp4,    kKp5,     kKp6,     kKp7,  kKp8,  kKp9,
-    kKpDot, kKpSlash, kKpStar, kKpMinus, kKpPlus, kKpEnter, kKpEqual, kNone, kLeft, kRight,
-    kUp,    kDown,    kPgUp,   kPgDn,    kHome,   kEnd,     kIns,     kDel,  kNone,
+    BASE_KP_0,    BASE_KP_1,     BASE_KP_2,    BASE_KP_3,     BASE_KP_4,     BASE_KP_5,
+    BASE_KP_6,    BASE_KP_7,     BASE_KP_8,    BASE_KP_9,     BASE_KP_DOT,   BASE_KP_SLASH,
+    BASE_KP_STAR, BASE_KP_MINUS, BASE_KP_PLUS, BASE_KP_ENTER, BASE_KP_EQUAL, BASE_NONE,
+    BASE_LEFT,    BASE_RIGHT,    BASE_UP,      BASE_DOWN,     BASE_PGUP,     BASE_PGDN,
+    BASE_HOME,    BASE_END,      BASE_INS,     BASE_DEL,      BASE_NONE,
 };
 
 // The key of a CSI ~ sequence number.
@@ -181,36 +183,36 @@ int tildebase(int n) {
     switch (n) {
     case 1:
     case 7:
-        return kHome;
+        return BASE_HOME;
     case 2:
-        return kIns;
+        return BASE_INS;
     case 3:
-        return kDel;
+        return BASE_DEL;
     case 4:
     case 8:
-        return kEnd;
+        return BASE_END;
     case 5:
-        return kPgUp;
+        return BASE_PGUP;
     case 6:
-        return kPgDn;
+        return BASE_PGDN;
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-        return kF1 + (n - 11);
+        return BASE_F1 + (n - 11);
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-        return kF6 + (n - 17);
+        return BASE_F6 + (n - 17);
     case 23:
-        return kF11;
+        return BASE_F11;
     case 24:
-        return kF12;
+        return BASE_F12;
     default:
-        return kNone;
+        return BASE_NONE;
     }
 }
 
@@ -219,57 +221,57 @@ int shiftedfkey(int n) {
     switch (n) {
     case 25:
     case 26:
-        return kF3 + (n - 25);
+        return BASE_F3 + (n - 25);
     case 28:
     case 29:
-        return kF5 + (n - 28);
+        return BASE_F5 + (n - 28);
     case 31:
     case 32:
     case 33:
     case 34:
-        return kF7 + (n - 31);
+        return BASE_F7 + (n - 31);
     default:
-        return kNone;
+        return BASE_NONE;
     }
 }
 
 int ss3base(uint8_t f) {
     switch (f) {
     case 'A':
-        return kUp;
+        return BASE_UP;
     case 'B':
-        return kDown;
+        return BASE_DOWN;
     case 'C':
-        return kRight;
+        return BASE_RIGHT;
     case 'D':
-        return kLeft;
+        return BASE_LEFT;
     case 'H':
-        return kHome;
+        return BASE_HOME;
     case 'F':
-        return kEnd;
+        return BASE_END;
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-        return kF1 + (f - 'P');
+        return BASE_F1 + (f - 'P');
     case 'j':
-        return kKpStar;
+        return BASE_KP_STAR;
     case 'k':
     case 'l': // the keypad's comma key, where the PC has +; the Linux console's +
-        return kKpPlus;
+        return BASE_KP_PLUS;
     case 'm':
-        return kKpMinus;
+        return BASE_KP_MINUS;
     case 'M':
-        return kKpEnter;
+        return BASE_KP_ENTER;
     case 'n':
-        return kKpDot;
+        return BASE_KP_DOT;
     case 'o':
-        return kKpSlash;
+        return BASE_KP_SLASH;
     case 'X':
-        return kKpEqual;
+        return BASE_KP_EQUAL;
     default:
-        if (f >= 'p' && f <= 'y') return kKp0 + (f - 'p');
-        return kNone;
+        if (f >= 'p' && f <= 'y') return BASE_KP_0 + (f - 'p');
+        return BASE_NONE;
     }
 }
 
@@ -341,17 +343,17 @@ void KeyDecoder::expire() {
 int KeyDecoder::controlkey(uint8_t b, int mods) const {
     switch (b) {
     case 0x09:
-        return basekey(kTab, mods);
+        return basekey(BASE_TAB, mods);
     case 0x0D:
-        return basekey(kEnter, mods);
+        return basekey(BASE_ENTER, mods);
     case 0x0A: // ^J: what xterm and most terminals send for Ctrl-Enter
-        return basekey(kEnter, mods | modCtrl);
+        return basekey(BASE_ENTER, mods | modCtrl);
     case 0x1B:
-        return basekey(kEsc, mods);
+        return basekey(BASE_ESC, mods);
     case 0x08:
-        return basekey(kBackspace, eraseIsBS_ ? mods : mods | modCtrl);
+        return basekey(BASE_BACKSPACE, eraseIsBS_ ? mods : mods | modCtrl);
     case 0x7F:
-        return basekey(kBackspace, eraseIsBS_ ? mods | modCtrl : mods);
+        return basekey(BASE_BACKSPACE, eraseIsBS_ ? mods | modCtrl : mods);
     case 0x00:
         return 0x0300;
     case 0x1C:
@@ -391,7 +393,7 @@ size_t KeyDecoder::decode(const uint8_t* p, size_t n, bool final, InputEvent& ev
     if (b == 0x1B) {
         if (n == 1) {
             if (!final) return 0;
-            setkey(ev, produced, basekey(kEsc, held & modAlt));
+            setkey(ev, produced, basekey(BASE_ESC, held & modAlt));
             return 1;
         }
         uint8_t c = p[1];
@@ -404,7 +406,7 @@ size_t KeyDecoder::decode(const uint8_t* p, size_t n, bool final, InputEvent& ev
             return decodecsi(p, n, final, ev, produced);
         }
         if (c == 0x1B || c >= 0x80) { // Esc twice, or Esc before a non-ASCII character
-            setkey(ev, produced, basekey(kEsc, 0));
+            setkey(ev, produced, basekey(BASE_ESC, 0));
             return 1;
         }
         if (c < 0x20 || c == 0x7F)
@@ -581,7 +583,7 @@ size_t x10mouse(const uint8_t* p, size_t n, bool final, size_t used, InputEvent&
 size_t linuxfkey(const uint8_t* p, size_t n, bool final, int held, InputEvent& ev, bool& produced) {
     if (n < 4) return final ? n : 0;
     if (p[3] >= 'A' && p[3] <= 'E') {
-        setkey(ev, produced, basekey(kF1 + (p[3] - 'A'), held));
+        setkey(ev, produced, basekey(BASE_F1 + (p[3] - 'A'), held));
         return 4;
     }
     return (p[3] >= 0x40 && p[3] <= 0x7E) ? 4 : 3;
@@ -619,11 +621,11 @@ int KeyDecoder::ss3key(const CsiSequence& s, int held) const {
     int base = ss3base(s.fin);
     if (linux_ && s.fin >= 'P' && s.fin <= 'S') {
         // The Linux console's application keypad: its F1-F4 are ESC [ [ A-D.
-        const int keypad[] = {kNone, kKpSlash, kKpStar, kKpMinus};
+        const int keypad[] = {BASE_NONE, BASE_KP_SLASH, BASE_KP_STAR, BASE_KP_MINUS};
         base = keypad[s.fin - 'P'];
     }
-    if (base == kNone && s.fin >= 'a' && s.fin <= 'd') { // rxvt's Ctrl with the arrows
-        const int arrows[] = {kUp, kDown, kRight, kLeft};
+    if (base == BASE_NONE && s.fin >= 'a' && s.fin <= 'd') { // rxvt's Ctrl with the arrows
+        const int arrows[] = {BASE_UP, BASE_DOWN, BASE_RIGHT, BASE_LEFT};
         base = arrows[s.fin - 'a'];
         mods |= modCtrl;
     }
@@ -644,18 +646,18 @@ int KeyDecoder::csikey(const CsiSequence& s, int held) const {
     case 'b':
     case 'c':
     case 'd': { // rxvt's Shift with the arrows
-        const int arrows[] = {kUp, kDown, kRight, kLeft};
+        const int arrows[] = {BASE_UP, BASE_DOWN, BASE_RIGHT, BASE_LEFT};
         return basekey(arrows[s.fin - 'a'], mods | modShift);
     }
     case 'Z':
-        return basekey(kTab, mods | modShift);
+        return basekey(BASE_TAB, mods | modShift);
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
         // CSI row ; col R is a cursor report, not F3.
         if (s.count == 0 || s.param(0) == 1 || s.param(0) < 0)
-            return basekey(kF1 + (s.fin - 'P'), mods);
+            return basekey(BASE_F1 + (s.fin - 'P'), mods);
         return 0;
     case '~':
     case '$':
@@ -668,10 +670,10 @@ int KeyDecoder::csikey(const CsiSequence& s, int held) const {
         if (num == 27 && s.fin == '~') // xterm modifyOtherKeys: CSI 27 ; mods ; char ~
             return keyforcodepoint(s.param(2), modsfromparam(s.param(1)));
         int base = tildebase(num);
-        if (linux_ && (held & modShift) && (num == 23 || num == 24)) base = kF1 + (num - 23);
-        if (base == kNone) {
+        if (linux_ && (held & modShift) && (num == 23 || num == 24)) base = BASE_F1 + (num - 23);
+        if (base == BASE_NONE) {
             base = shiftedfkey(num);
-            if (base != kNone) mods |= modShift;
+            if (base != BASE_NONE) mods |= modShift;
         }
         return basekey(base, mods);
     }
@@ -685,14 +687,14 @@ int KeyDecoder::csikey(const CsiSequence& s, int held) const {
 int KeyDecoder::keyforcodepoint(int cp, int mods) const {
     switch (cp) {
     case 27:
-        return basekey(kEsc, mods);
+        return basekey(BASE_ESC, mods);
     case 13:
-        return basekey(kEnter, mods);
+        return basekey(BASE_ENTER, mods);
     case 9:
-        return basekey(kTab, mods);
+        return basekey(BASE_TAB, mods);
     case 8:
     case 127:
-        return basekey(kBackspace, mods);
+        return basekey(BASE_BACKSPACE, mods);
     default:
         break;
     }

@@ -1,7 +1,10 @@
 #include "platform/process.h"
 
+#include "platform/console.h"
+
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -63,6 +66,15 @@ int runinterpreter() {
     if (n > 0) return -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return 128 + WTERMSIG(status);
+}
+
+int shellsession(const char* banner) {
+    console().suspend();
+    std::fputs(banner, stderr);
+    std::fflush(stderr);
+    int status = runinterpreter();
+    console().resume();
+    return status;
 }
 
 } // namespace platform

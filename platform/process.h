@@ -13,5 +13,10 @@ std::string interpreterpath();
 // for another shell) and waits until it ends. Its exit status, or -1 when it could not
 // be started.
 int runinterpreter();
+// The OS shell as the programs run it: the terminal handed back in its normal mode with
+// the user's own screen, banner written on standard error, the interpreter run and waited
+// for, and the terminal taken again with the program's screen redrawn. The interpreter's
+// exit status, or -1 when it could not be started.
+int shellsession(const char* banner);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/terminal_console.h"
 
+#include "platform/buserror.h"
 #include "platform/clock.h"
 
 #include "platform/terminfo.h"
@@ -52,7 +53,9 @@ void (*terminateHook)() = nullptr;
 int wakePipe[2] = {-1, -1}; // handlers write a byte so that a key wait wakes up
 bool atexitDone = false;
 
-constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS};
+// A bus error takes the same way through the signal's owner (buserror.h), which first lets
+// the file mappings recover from it.
+constexpr int crashSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS};
 constexpr int otherSignals[] = {SIGINT, SIGWINCH, SIGTERM, SIGHUP};
 constexpr int signalCount = std::size(crashSignals) + std::size(otherSignals);
 struct sigaction previous[signalCount];
@@ -128,6 +131,7 @@ void installhandlers() {
     install(SIGWINCH, onresize, SA_RESTART);
     install(SIGTERM, onterminate, SA_RESTART);
     install(SIGHUP, onterminate, SA_RESTART);
+    setbuscrash(terminalrestore);
     handlersInstalled = true;
 }
 
@@ -138,6 +142,7 @@ void removehandlers() {
         sigaction(sig, &previous[k++], nullptr);
     for (int sig : otherSignals)
         sigaction(sig, &previous[k++], nullptr);
+    setbuscrash(nullptr);
     handlersInstalled = false;
 }
 

@@ -66,7 +66,7 @@ void appcheckdb() {
 }
 
 void appindexerror() {
-    if (isamerror == ISAM_CORRUPTINDEX)
+    if (isamerror == ISAME_CORRUPTINDEX)
         appmessage("Corrupt or Missing Index. Use \"Rebuild\"");
     else
         appisamerror();

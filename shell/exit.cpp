@@ -97,7 +97,7 @@ void appfatal(int code) {
 
 void appexit() {
     // A database that cannot be closed may have lost data: that is a fatal exit.
-    if (curdb && isamclose(curdb) == -1) appfatal(EXIT_DATABASE);
+    if (curdb && isamclose(curdb) == ISAM_FAILED) appfatal(EXIT_DATABASE);
     curdb = nullptr;
     std::fflush(nullptr);
     isamexit();

@@ -115,7 +115,7 @@ void appopendb() {
     platform::pccurrentdir(curdir);
     if (!appdbname(appconfig.defaultDatabase, curdir, full)) {
         // Cutting the name could open some other database: refuse it instead.
-        isamerror = ISAM_BADNAME;
+        isamerror = ISAME_BADNAME;
         appfatal(EXIT_DATABASE);
     }
     std::memset(appconfig.defaultDatabase, 0, sizeof appconfig.defaultDatabase);

@@ -109,7 +109,7 @@ bool go(FormRecord* form, FieldRecord* to, int pos, bool arm = false) {
 }
 
 // Within the field when it is the current one, else through leaving and entering.
-void goto_(FormRecord* form, FieldRecord* to, int pos) {
+void movetofield(FormRecord* form, FieldRecord* to, int pos) {
     if (to == form->current) {
         form->pos = pos;
         placecursor(form);
@@ -288,10 +288,10 @@ Ending handle(FormRecord* form, int key, bool armed) {
         vertical(form, 1);
         break;
     case KC_CTRL_HOME:
-        goto_(form, oldest(form), 0);
+        movetofield(form, oldest(form), 0);
         break;
     case KC_CTRL_END:
-        goto_(form, newest(form), newest(form)->length - 1);
+        movetofield(form, newest(form), newest(form)->length - 1);
         break;
     case KC_LEFT:
         if (form->pos > 0) {

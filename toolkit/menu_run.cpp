@@ -201,35 +201,35 @@ MenuItem* quickselect(const MenuRecord* m, int ch) {
 
 int runmenu(MenuRecord* m);
 
-// Selects I and everything that follows from it. Returns true with *result set when the
+// Selects the item and everything that follows from it. Returns true with *result set when the
 // menu has ended; false to go on with the key loop.
 bool selectitem(MenuRecord* m, MenuItem* item, bool* pulled, int* result) {
-    MenuItem* I = item;
-    while (I) {
-        *pulled = (I->flags & MENU_PULLDOWN) != 0;
-        drawitem(m, I, true);
-        lasttag = I->tag;
+    MenuItem* sel = item;
+    while (sel) {
+        *pulled = (sel->flags & MENU_PULLDOWN) != 0;
+        drawitem(m, sel, true);
+        lasttag = sel->tag;
         int c = 0;
-        if (I->submenu) {
+        if (sel->submenu) {
             bool pushed = twhelpenter();
-            c = runmenu(I->submenu);
+            c = runmenu(sel->submenu);
             // Popping the help category sets twerror; the submenu's own result must win.
             int error = twerror;
             twhelpleave(pushed);
             twcurmenu = m;
             twerror = error;
             if (c == -1 && error != TW_ESCAPE) {
-                leave(m, I);
+                leave(m, sel);
                 *result = finish(m, error, -1);
                 return true;
             }
         }
-        if (I->flags & MENU_CLOSEFIRST) closewindow(m);
+        if (sel->flags & MENU_CLOSEFIRST) closewindow(m);
         m->starttag = -1;
-        callfn(I->select, m);
-        if (I->flags & MENU_CLOSEFIRST) {
-            leave(m, I, m->inwindow);
-            *result = finish(m, TW_OK, I->tag, false);
+        callfn(sel->select, m);
+        if (sel->flags & MENU_CLOSEFIRST) {
+            leave(m, sel, m->inwindow);
+            *result = finish(m, TW_OK, sel->tag, false);
             return true;
         }
         for (MenuItem* i = m->items; i; i = i->older) {
@@ -244,24 +244,24 @@ bool selectitem(MenuRecord* m, MenuItem* item, bool* pulled, int* result) {
                 return false;
             }
         }
-        if ((I->flags & MENU_PULLDOWN) && (c == walkLeft || c == walkRight)) {
+        if ((sel->flags & MENU_PULLDOWN) && (c == walkLeft || c == walkRight)) {
             movebar(m, twmenu::moveto(m, m->current, c == walkRight ? Move::Right : Move::Left));
             if (m->current->flags & MENU_PULLDOWN) {
-                I = m->current;
+                sel = m->current;
                 continue;
             }
             return false;
         }
-        if (c == closeUp || (I->flags & MENU_CLOSEALL)) {
-            drawitem(m, I, true);
-            leave(m, I);
+        if (c == closeUp || (sel->flags & MENU_CLOSEALL)) {
+            drawitem(m, sel, true);
+            leave(m, sel);
             int value = m->parent ? closeUp : lasttag;
             *result = finish(m, TW_OK, value);
             return true;
         }
-        if ((!I->submenu && !I->select) || c == closeParent || (I->flags & MENU_CLOSE)) {
-            leave(m, I);
-            *result = finish(m, TW_OK, I->tag);
+        if ((!sel->submenu && !sel->select) || c == closeParent || (sel->flags & MENU_CLOSE)) {
+            leave(m, sel);
+            *result = finish(m, TW_OK, sel->tag);
             return true;
         }
         return false;

@@ -1,5 +1,6 @@
 #include "toolkit/picklist.h"
 
+#include "platform/console.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
 
@@ -170,7 +171,12 @@ int mousekey(PickList& p) {
     twmouseclear();
     bool scrolled = false;
     int key = 0;
+    // Nothing here reads a key, which is what would send the screen to the terminal: the
+    // list, its scrolling and whatever the idle hook draws are sent as they change.
+    platform::Console& con = platform::console();
+    con.flush();
     while (!keywaits()) {
+        con.flush();
         int status = 0, count = 0, row = 0, col = 0;
         twmouserelease(1, &status, &count, &row, &col);
         if (count > 0) {

@@ -1,8 +1,8 @@
 // The cbt layer: one ordered set of (key, item) entries per B+tree file, read and changed
 // through tree handles, with blocks held in one process-wide pool of buffers.
 //
-// Results: 1 = success, -1 = failure (cberror/cbcontext say why), -2 = cursor before the
-// first entry, -3 = cursor after the last entry; finds return 2 (key found) or 3 (cursor on
+// Results (CbResult): CB_OK, CB_FAILED (cberror/cbcontext say why), CB_BEFORE_FIRST and
+// CB_AFTER_LAST for a cursor off either end; finds return CB_FOUND or CB_NEXT_KEY (cursor on
 // the next entry). Nothing here prints; the codes are for the caller to report.
 #pragma once
 
@@ -13,6 +13,16 @@
 using CbCompare = int (*)(const void* key1, int len1, const void* key2, int len2);
 
 struct TreeHandle;
+
+// Results of the operations.
+enum CbResult : int {
+    CB_OK = 1,
+    CB_FAILED = -1,       // cberror and cbcontext say why
+    CB_BEFORE_FIRST = -2, // the cursor is before the first entry
+    CB_AFTER_LAST = -3,   // the cursor is after the last entry
+    CB_FOUND = 2,         // a find met the key
+    CB_NEXT_KEY = 3,      // a find stopped on the next entry
+};
 
 // Operation numbers, as cbfunction holds them.
 enum CbFunction : int16_t {

@@ -223,15 +223,15 @@ void freeblock(BtreeFile* bt, Block& b) {
 
 // Writes the dirty blocks of the file, then the control record.
 static int flushFile(BtreeFile* bt) {
-    int result = 1;
+    int result = CB_OK;
     if (lruflush(bt->file) != 1) {
         fail(CBE_FLUSH, CBC_FLUSHTREE);
-        result = -1;
+        result = CB_FAILED;
     }
     Block b;
-    if (!b.get(bt, 0, CBC_WRITECONTROL)) return -1;
+    if (!b.get(bt, 0, CBC_WRITECONTROL)) return CB_FAILED;
     writeControl(bt, b.data());
-    if (!b.writeNow(CBC_WRITECONTROL)) return -1;
+    if (!b.writeNow(CBC_WRITECONTROL)) return CB_FAILED;
     return result;
 }
 
@@ -246,28 +246,28 @@ int cbinit(int bufcount, int bufsize) {
     if (bufsize == 0 || bufsize < 26) bufsize = 512;
     if (pool) {
         fail(CBE_POOL, CBC_ALLOCPOOL);
-        return -1;
+        return CB_FAILED;
     }
     pool = lrupoolcreate(bufsize, bufcount);
     if (!pool) {
         fail(CBE_MEMORY, CBC_ALLOCPOOL);
-        return -1;
+        return CB_FAILED;
     }
     poolBufsize = bufsize;
-    return 1;
+    return CB_OK;
 }
 
 int cbexit() {
     enter(CBF_EXIT, true);
     if (!pool) {
         fail(CBE_NOPOOL, CBC_RELEASEALL);
-        return -1;
+        return CB_FAILED;
     }
     int16_t firstError = 0;
     int16_t firstContext = 0;
     while (!handles.empty()) {
         TreeHandle* t = handles.front();
-        if (cbclose(t) != 1) {
+        if (cbclose(t) != CB_OK) {
             if (firstError == 0) {
                 firstError = cberror;
                 firstContext = cbcontext;
@@ -282,14 +282,14 @@ int cbexit() {
     if (firstError != 0) {
         cberror = firstError;
         cbcontext = firstContext;
-        return -1;
+        return CB_FAILED;
     }
     if (freed != 1) {
         cberror = CBE_POOL;
         cbcontext = CBC_RELEASEPOOL;
-        return -1;
+        return CB_FAILED;
     }
-    return 1;
+    return CB_OK;
 }
 
 int cbbufcnt() {
@@ -306,7 +306,7 @@ int cbaddbufs(int n) {
     enter(CBF_ADDBUFS, false);
     if (!pool) {
         fail(CBE_NOPOOL, CBC_ALLOCPOOL);
-        return -1;
+        return CB_FAILED;
     }
     if (n <= 0) return 0;
     const int added = lrupooladd(pool, n);
@@ -318,7 +318,7 @@ int cbrmbufs(int n) {
     enter(CBF_RMBUFS, false);
     if (!pool) {
         fail(CBE_NOPOOL, CBC_ALLOCPOOL);
-        return -1;
+        return CB_FAILED;
     }
     n = std::min(n, lrupoolcount(pool) - 4);
     if (n <= 0) return 0;
@@ -443,27 +443,27 @@ TreeHandle* cbopen(const char* name, CbCompare compare) {
 
 int cbflush(TreeHandle* tree) {
     enter(CBF_FLUSH, true);
-    if (!valid(tree)) return -1;
+    if (!valid(tree)) return CB_FAILED;
     return flushFile(tree->bt);
 }
 
 int cbclose(TreeHandle* tree) {
     enter(CBF_CLOSE, true);
-    if (!valid(tree)) return -1;
+    if (!valid(tree)) return CB_FAILED;
     const int flushed = cbflush(tree);
     cbfunction = CBF_CLOSE;
-    if (flushed != 1) return -1;
-    return releaseHandle(tree) ? 1 : -1;
+    if (flushed != CB_OK) return CB_FAILED;
+    return releaseHandle(tree) ? CB_OK : CB_FAILED;
 }
 
 int cbdepth(TreeHandle* tree) {
     enter(CBF_DEPTH, false);
-    if (!valid(tree)) return -1;
+    if (!valid(tree)) return CB_FAILED;
     return tree->bt->depth;
 }
 
 int cbblksize(TreeHandle* tree) {
     enter(CBF_BLKSIZE, false);
-    if (!valid(tree)) return -1;
+    if (!valid(tree)) return CB_FAILED;
     return tree->bt->blocksize;
 }

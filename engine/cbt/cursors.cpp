@@ -5,19 +5,19 @@ namespace cbt {
 
 void cursorsInserted(BtreeFile* bt, int32_t block, int pos) {
     forEachCursor(bt, [&](Cursor& c) {
-        if (c.state == 1 && c.block == block && c.index >= pos) ++c.index;
+        if (c.state == CB_OK && c.block == block && c.index >= pos) ++c.index;
     });
 }
 
 void cursorsDropped(BtreeFile* bt, int32_t block, int pos) {
     forEachCursor(bt, [&](Cursor& c) {
-        if (c.state == 1 && c.block == block && c.index > pos) --c.index;
+        if (c.state == CB_OK && c.block == block && c.index > pos) --c.index;
     });
 }
 
 void cursorsMoved(BtreeFile* bt, int32_t from, int fromIndex, int32_t to, int toIndex) {
     forEachCursor(bt, [&](Cursor& c) {
-        if (c.state == 1 && c.block == from && c.index == fromIndex) {
+        if (c.state == CB_OK && c.block == from && c.index == fromIndex) {
             c.block = to;
             c.index = toIndex;
         }
@@ -26,14 +26,14 @@ void cursorsMoved(BtreeFile* bt, int32_t from, int fromIndex, int32_t to, int to
 
 void cursorsRemoved(BtreeFile* bt, int32_t block, int pos, int remaining, int32_t right) {
     forEachCursor(bt, [&](Cursor& c) {
-        if (c.state != 1 || c.block != block) return;
+        if (c.state != CB_OK || c.block != block) return;
         if (c.index > pos) {
             --c.index;
         } else if (c.index == pos && pos >= remaining) {
             if (right)
-                c = {1, right, 0};
+                c = {CB_OK, right, 0};
             else
-                c = {-3, -1, -1};
+                c = {CB_AFTER_LAST, -1, -1};
         }
     });
 }

@@ -276,14 +276,14 @@ using namespace cbt;
 
 int cbdelete(TreeHandle* tree, const void* key, int keylen, int32_t item) {
     enter(CBF_DELETE, false);
-    if (!valid(tree)) return -1;
+    if (!valid(tree)) return CB_FAILED;
     if (tree->bt->root == 0) {
         fail(CBE_EMPTY, CBC_DELETEEMPTY);
-        return -1;
+        return CB_FAILED;
     }
     if (keylen < 0 || (keylen > 0 && !key)) {
         fail(CBE_NOTFOUND, CBC_DELETEKEY);
-        return -1;
+        return CB_FAILED;
     }
-    return deleteEntry(tree, key, keylen, item) ? 1 : -1;
+    return deleteEntry(tree, key, keylen, item) ? CB_OK : CB_FAILED;
 }

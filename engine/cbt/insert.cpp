@@ -342,29 +342,33 @@ bool Inserter::split(Block& nb, Node& n, int pos, const NewEntry& e, Landing& la
         return j >= 0 && j < c && n.klen(j) == e.len() &&
                compareKeys(cmp_, e.data(), e.len(), n.key(j), n.klen(j)) == 0;
     };
-    int L = n.runSpace(0, pos);
-    int R = rightSpace(pos);
+    int leftRun = n.runSpace(0, pos);
+    int rightRun = rightSpace(pos);
     const int newLeft = slot + (equalTo(pos - 1) ? 0 : e.len());
     int sp = pos;
     bool stays;
-    if (R >= L && L + newLeft < bs - kHeader) {
+    if (rightRun >= leftRun && leftRun + newLeft < bs - kHeader) {
         stays = true;
-        L += newLeft;
+        leftRun += newLeft;
         while (sp < c - 1) {
-            const int L2 = L + entrySpace(n, sp);
-            if (!(L < R && L2 < bs - kHeader && std::abs(R - L2) < std::abs(R - L))) break;
+            const int nextLeft = leftRun + entrySpace(n, sp);
+            if (!(leftRun < rightRun && nextLeft < bs - kHeader &&
+                  std::abs(rightRun - nextLeft) < std::abs(rightRun - leftRun)))
+                break;
             ++sp;
-            L = L2;
-            R = rightSpace(sp);
+            leftRun = nextLeft;
+            rightRun = rightSpace(sp);
         }
     } else {
         stays = false;
-        if (leaf) R += slot + (equalTo(pos) ? 0 : e.len());
-        while (R < L && sp > 1) {
+        if (leaf) rightRun += slot + (equalTo(pos) ? 0 : e.len());
+        while (rightRun < leftRun && sp > 1) {
             const int x = entrySpace(n, sp - 1);
-            if (!(R + x < bs - kHeader && std::abs((L - x) - (R + x)) < std::abs(L - R))) break;
-            L -= x;
-            R += x;
+            if (!(rightRun + x < bs - kHeader &&
+                  std::abs((leftRun - x) - (rightRun + x)) < std::abs(leftRun - rightRun)))
+                break;
+            leftRun -= x;
+            rightRun += x;
             --sp;
         }
     }
@@ -612,7 +616,7 @@ using namespace cbt;
 
 int cbinsert(TreeHandle* tree, const void* key, int keylen, int32_t item, int dupsallowed) {
     enter(CBF_INSERT, false);
-    if (!valid(tree)) return -1;
-    if (keylen < 0 || keylen > keyLimit(tree->bt) || (keylen > 0 && !key)) return -1;
-    return insertEntry(tree, key, keylen, item, dupsallowed != 0) ? 1 : -1;
+    if (!valid(tree)) return CB_FAILED;
+    if (keylen < 0 || keylen > keyLimit(tree->bt) || (keylen > 0 && !key)) return CB_FAILED;
+    return insertEntry(tree, key, keylen, item, dupsallowed != 0) ? CB_OK : CB_FAILED;
 }

@@ -59,42 +59,42 @@ using namespace cbt;
 int cbmodify(TreeHandle* tree, const void* oldkey, int oldlen, int32_t olditem, const void* newkey,
              int newlen, int32_t newitem, int dupsallowed) {
     enter(CBF_MODIFY, false);
-    if (!valid(tree)) return -1;
-    if (newlen < 0 || newlen > keyLimit(tree->bt) || (newlen > 0 && !newkey)) return -1;
+    if (!valid(tree)) return CB_FAILED;
+    if (newlen < 0 || newlen > keyLimit(tree->bt) || (newlen > 0 && !newkey)) return CB_FAILED;
     if (oldlen < 0 || (oldlen > 0 && !oldkey)) {
         fail(CBE_NOTFOUND, CBC_FINDLEAF);
-        return -1;
+        return CB_FAILED;
     }
     if (oldlen == 0) oldkey = "";
     if (newlen == 0) newkey = "";
     CbCompare cmp = tree->compare;
     if (sameEntry(cmp, oldkey, oldlen, olditem, newkey, newlen, newitem)) {
         // Nothing to change; a cursor on the entry moves on as cbnext would.
-        if (tree->cursor.state != 1) return 1;
+        if (tree->cursor.state != CB_OK) return CB_OK;
         Block b;
         Node n;
-        if (!getNode(tree->bt, tree->cursor.block, b, n, CBC_GETITEM)) return -1;
+        if (!getNode(tree->bt, tree->cursor.block, b, n, CBC_GETITEM)) return CB_FAILED;
         const int i = tree->cursor.index;
         const bool on = i >= 0 && i < n.count() &&
                         sameEntry(cmp, n.key(i), n.klen(i), n.item(i), oldkey, oldlen, olditem);
-        if (!b.done(CBC_GETITEM)) return -1;
-        if (!on) return 1;
+        if (!b.done(CBC_GETITEM)) return CB_FAILED;
+        if (!on) return CB_OK;
         Cursor next;
-        if (!cursorNext(tree, tree->cursor, next, CBC_NEXTKEY)) return -1;
+        if (!cursorNext(tree, tree->cursor, next, CBC_NEXTKEY)) return CB_FAILED;
         tree->cursor = next;
-        return 1;
+        return CB_OK;
     }
     if (tree->bt->root == 0) {
         fail(CBE_EMPTY, CBC_FINDLEAF);
-        return -1;
+        return CB_FAILED;
     }
     int32_t newLeaf = 0;
     Place newPlace;
     std::vector<uint8_t> copy;
-    if (!locate(tree, newkey, newlen, newitem, newLeaf, newPlace, &copy)) return -1;
+    if (!locate(tree, newkey, newlen, newitem, newLeaf, newPlace, &copy)) return CB_FAILED;
     if (newPlace.cmp == 0) {
         fail(CBE_DUPPAIR, CBC_INSERTKEY);
-        return -1;
+        return CB_FAILED;
     }
     if (!dupsallowed) {
         // The entry being changed does not count as a neighbour: it goes away.
@@ -104,24 +104,25 @@ int cbmodify(TreeHandle* tree, const void* oldkey, int oldlen, int32_t olditem, 
             if (sameEntry(cmp, n.key(j), n.klen(j), n.item(j), oldkey, oldlen, olditem)) continue;
             if (compareKeys(cmp, newkey, newlen, n.key(j), n.klen(j)) == 0) {
                 fail(CBE_DUPKEY, CBC_INSERTKEY);
-                return -1;
+                return CB_FAILED;
             }
         }
     }
     int32_t oldLeaf = 0;
     Place oldPlace;
-    if (!locate(tree, oldkey, oldlen, olditem, oldLeaf, oldPlace, nullptr)) return -1;
+    if (!locate(tree, oldkey, oldlen, olditem, oldLeaf, oldPlace, nullptr)) return CB_FAILED;
     if (oldPlace.cmp != 0) {
         fail(CBE_NOTFOUND, CBC_FINDLEAF);
-        return -1;
+        return CB_FAILED;
     }
     if (oldLeaf == newLeaf) {
         bool done = false;
-        if (!changeInLeaf(tree, oldLeaf, oldPlace.index, newkey, newlen, newitem, done)) return -1;
-        if (done) return 1;
+        if (!changeInLeaf(tree, oldLeaf, oldPlace.index, newkey, newlen, newitem, done))
+            return CB_FAILED;
+        if (done) return CB_OK;
     }
     // The duplicate test is done above, against the tree as it was: after the deletion the
     // new entry's neighbours may differ, and failing then would lose the old entry.
-    if (!deleteEntry(tree, oldkey, oldlen, olditem)) return -1;
-    return insertEntry(tree, newkey, newlen, newitem, true) ? 1 : -1;
+    if (!deleteEntry(tree, oldkey, oldlen, olditem)) return CB_FAILED;
+    return insertEntry(tree, newkey, newlen, newitem, true) ? CB_OK : CB_FAILED;
 }

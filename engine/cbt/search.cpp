@@ -108,86 +108,86 @@ bool readAt(TreeHandle* t, const Cursor& c, int32_t* item, Entry* entry, CbConte
     return b.done(ctx);
 }
 
-constexpr Cursor atEnd{-3, -1, -1};
-constexpr Cursor atStart{-2, -1, -1};
+constexpr Cursor atEnd{CB_AFTER_LAST, -1, -1};
+constexpr Cursor atStart{CB_BEFORE_FIRST, -1, -1};
 
 // Moves to c and reads its item; the cursor changes only when the read succeeds.
 int settle(TreeHandle* t, const Cursor& c, int32_t* item) {
-    if (c.state != 1) {
+    if (c.state != CB_OK) {
         t->cursor = c;
         return c.state;
     }
     int32_t v = 0;
-    if (!readAt(t, c, &v, nullptr, CBC_GETITEM)) return -1;
+    if (!readAt(t, c, &v, nullptr, CBC_GETITEM)) return CB_FAILED;
     t->cursor = c;
     if (item) *item = v;
-    return 1;
+    return CB_OK;
 }
 
 int findCommon(TreeHandle* t, const void* key, int len, int32_t item, int32_t* out, bool byItem) {
-    if (!valid(t)) return -1;
+    if (!valid(t)) return CB_FAILED;
     if (len < 0 || (len > 0 && !key)) {
         fail(CBE_NOTFOUND, CBC_FINDLEAF);
-        return -1;
+        return CB_FAILED;
     }
     BtreeFile* bt = t->bt;
     if (bt->root == 0) {
         t->cursor = atEnd;
-        return -3;
+        return CB_AFTER_LAST;
     }
     std::vector<Step> path;
     Block b;
     Node n;
     if (!descend(t, key, len, byItem ? item : 0, path, CBC_FINDLEAF, CBC_FINDLEAF, &b, &n))
-        return -1;
+        return CB_FAILED;
     const Place pl = searchNode(t->compare, n, key, len, byItem ? item : 0);
-    Cursor c{1, path.back().block, pl.index};
+    Cursor c{CB_OK, path.back().block, pl.index};
     if (pl.index < n.count()) {
         // Most finds end in the leaf already at hand: judged there, nothing copied.
         const int32_t found = n.item(pl.index);
         const bool same = compareKeys(t->compare, key, len, n.key(pl.index), n.klen(pl.index)) == 0;
-        if (!b.done(CBC_FINDLEAF)) return -1;
+        if (!b.done(CBC_FINDLEAF)) return CB_FAILED;
         t->cursor = c;
         if (out) *out = found;
-        if (byItem) return same && found == item ? 2 : 3;
-        return same ? 2 : 3;
+        if (byItem) return same && found == item ? CB_FOUND : CB_NEXT_KEY;
+        return same ? CB_FOUND : CB_NEXT_KEY;
     }
     Entry e;
     {
-        c = n.right() ? Cursor{1, n.right(), 0} : atEnd;
-        if (!b.done(CBC_FINDLEAF)) return -1;
-        if (c.state != 1) {
+        c = n.right() ? Cursor{CB_OK, n.right(), 0} : atEnd;
+        if (!b.done(CBC_FINDLEAF)) return CB_FAILED;
+        if (c.state != CB_OK) {
             t->cursor = c;
-            return -3;
+            return CB_AFTER_LAST;
         }
-        if (!readAt(t, c, nullptr, &e, CBC_CURRKEY)) return -1;
+        if (!readAt(t, c, nullptr, &e, CBC_CURRKEY)) return CB_FAILED;
     }
     t->cursor = c;
     if (out) *out = e.item;
     const bool same =
         compareKeys(t->compare, key, len, e.key.data(), static_cast<int>(e.key.size())) == 0;
-    if (byItem) return same && e.item == item ? 2 : 3;
-    return same ? 2 : 3;
+    if (byItem) return same && e.item == item ? CB_FOUND : CB_NEXT_KEY;
+    return same ? CB_FOUND : CB_NEXT_KEY;
 }
 
 // The entry after c, or the end; fetches with ctx.
 bool stepNext(TreeHandle* t, const Cursor& c, Cursor& out, CbContext ctx) {
     BtreeFile* bt = t->bt;
-    if (c.state == -3) {
+    if (c.state == CB_AFTER_LAST) {
         out = atEnd;
         return true;
     }
-    if (c.state == -2) {
-        out = bt->head ? Cursor{1, bt->head, 0} : atEnd;
+    if (c.state == CB_BEFORE_FIRST) {
+        out = bt->head ? Cursor{CB_OK, bt->head, 0} : atEnd;
         return true;
     }
     Block b;
     Node n;
     if (!getNode(bt, c.block, b, n, ctx)) return false;
     if (c.index + 1 < n.count())
-        out = {1, c.block, c.index + 1};
+        out = {CB_OK, c.block, c.index + 1};
     else
-        out = n.right() ? Cursor{1, n.right(), 0} : atEnd;
+        out = n.right() ? Cursor{CB_OK, n.right(), 0} : atEnd;
     return b.done(ctx);
 }
 
@@ -195,17 +195,17 @@ bool lastOf(TreeHandle* t, int32_t block, Cursor& out, CbContext ctx) {
     Block b;
     Node n;
     if (!getNode(t->bt, block, b, n, ctx)) return false;
-    out = {1, block, n.count() - 1};
+    out = {CB_OK, block, n.count() - 1};
     return b.done(ctx);
 }
 
 bool stepPrev(TreeHandle* t, const Cursor& c, Cursor& out, CbContext ctx) {
     BtreeFile* bt = t->bt;
-    if (c.state == -2) {
+    if (c.state == CB_BEFORE_FIRST) {
         out = atStart;
         return true;
     }
-    if (c.state == -3) {
+    if (c.state == CB_AFTER_LAST) {
         if (!bt->tail) {
             out = atStart;
             return true;
@@ -213,7 +213,7 @@ bool stepPrev(TreeHandle* t, const Cursor& c, Cursor& out, CbContext ctx) {
         return lastOf(t, bt->tail, out, ctx);
     }
     if (c.index > 0) {
-        out = {1, c.block, c.index - 1};
+        out = {CB_OK, c.block, c.index - 1};
         return true;
     }
     Block b;
@@ -254,99 +254,99 @@ int cbfinditem(TreeHandle* tree, const void* key, int keylen, int32_t* item) {
 
 int cbnext(TreeHandle* tree, int32_t* item) {
     enter(CBF_NEXT, false);
-    if (!valid(tree)) return -1;
-    if (tree->cursor.state == -3) return -3;
-    if (tree->cursor.state == 1) {
+    if (!valid(tree)) return CB_FAILED;
+    if (tree->cursor.state == CB_AFTER_LAST) return CB_AFTER_LAST;
+    if (tree->cursor.state == CB_OK) {
         // Within a leaf the next item is read from the leaf already fetched.
         Block b;
         Node n;
-        if (!getNode(tree->bt, tree->cursor.block, b, n, CBC_NEXTKEY)) return -1;
+        if (!getNode(tree->bt, tree->cursor.block, b, n, CBC_NEXTKEY)) return CB_FAILED;
         const int i = tree->cursor.index + 1;
         if (n.leaf() && i >= 1 && i < n.count()) {
             const int32_t v = n.item(i);
-            if (!b.done(CBC_NEXTKEY)) return -1;
+            if (!b.done(CBC_NEXTKEY)) return CB_FAILED;
             tree->cursor.index = i;
             if (item) *item = v;
-            return 1;
+            return CB_OK;
         }
-        if (!b.done(CBC_NEXTKEY)) return -1;
+        if (!b.done(CBC_NEXTKEY)) return CB_FAILED;
     }
     Cursor c;
-    if (!stepNext(tree, tree->cursor, c, CBC_NEXTKEY)) return -1;
+    if (!stepNext(tree, tree->cursor, c, CBC_NEXTKEY)) return CB_FAILED;
     return settle(tree, c, item);
 }
 
 int cbprev(TreeHandle* tree, int32_t* item) {
     enter(CBF_PREV, false);
-    if (!valid(tree)) return -1;
-    if (tree->cursor.state == -2) return -2;
+    if (!valid(tree)) return CB_FAILED;
+    if (tree->cursor.state == CB_BEFORE_FIRST) return CB_BEFORE_FIRST;
     Cursor c;
-    if (!stepPrev(tree, tree->cursor, c, CBC_PREVKEY)) return -1;
+    if (!stepPrev(tree, tree->cursor, c, CBC_PREVKEY)) return CB_FAILED;
     return settle(tree, c, item);
 }
 
 int cbhead(TreeHandle* tree, int32_t* item) {
     enter(CBF_HEAD, false);
-    if (!valid(tree)) return -1;
+    if (!valid(tree)) return CB_FAILED;
     const BtreeFile* bt = tree->bt;
-    return settle(tree, bt->head ? Cursor{1, bt->head, 0} : atEnd, item);
+    return settle(tree, bt->head ? Cursor{CB_OK, bt->head, 0} : atEnd, item);
 }
 
 int cbtail(TreeHandle* tree, int32_t* item) {
     enter(CBF_TAIL, false);
-    if (!valid(tree)) return -1;
+    if (!valid(tree)) return CB_FAILED;
     Cursor c = atStart;
-    if (tree->bt->tail && !lastOf(tree, tree->bt->tail, c, CBC_LASTLEAF)) return -1;
+    if (tree->bt->tail && !lastOf(tree, tree->bt->tail, c, CBC_LASTLEAF)) return CB_FAILED;
     return settle(tree, c, item);
 }
 
 int cbcurr(TreeHandle* tree, int32_t* item) {
     enter(CBF_CURR, false);
-    if (!valid(tree)) return -1;
-    if (tree->cursor.state != 1) return tree->cursor.state;
+    if (!valid(tree)) return CB_FAILED;
+    if (tree->cursor.state != CB_OK) return tree->cursor.state;
     int32_t v = 0;
-    if (!readAt(tree, tree->cursor, &v, nullptr, CBC_GETITEM)) return -1;
+    if (!readAt(tree, tree->cursor, &v, nullptr, CBC_GETITEM)) return CB_FAILED;
     if (item) *item = v;
-    return 1;
+    return CB_OK;
 }
 
 int cbkey(TreeHandle* tree, void* buffer, int bufsize) {
     enter(CBF_KEY, false);
-    if (!valid(tree)) return -1;
-    if (tree->cursor.state != 1) return tree->cursor.state;
+    if (!valid(tree)) return CB_FAILED;
+    if (tree->cursor.state != CB_OK) return tree->cursor.state;
     Entry e;
-    if (!readAt(tree, tree->cursor, nullptr, &e, CBC_CURRLEAF)) return -1;
-    if (!buffer || bufsize <= 0) return 1;
+    if (!readAt(tree, tree->cursor, nullptr, &e, CBC_CURRLEAF)) return CB_FAILED;
+    if (!buffer || bufsize <= 0) return CB_OK;
     const int len = static_cast<int>(e.key.size());
     const int n = len < bufsize ? len : bufsize;
     std::memcpy(buffer, e.key.data(), static_cast<size_t>(n));
     if (len < bufsize) static_cast<uint8_t*>(buffer)[len] = 0;
-    return 1;
+    return CB_OK;
 }
 
 int cbkeylen(TreeHandle* tree, int* length) {
     enter(CBF_KEYLEN, false);
-    if (!valid(tree)) return -1;
-    if (tree->cursor.state != 1) return tree->cursor.state;
+    if (!valid(tree)) return CB_FAILED;
+    if (tree->cursor.state != CB_OK) return tree->cursor.state;
     Entry e;
-    if (!readAt(tree, tree->cursor, nullptr, &e, CBC_CURRLEAF)) return -1;
+    if (!readAt(tree, tree->cursor, nullptr, &e, CBC_CURRLEAF)) return CB_FAILED;
     if (length) *length = static_cast<int>(e.key.size());
-    return 1;
+    return CB_OK;
 }
 
 int cbmark(TreeHandle* tree) {
     enter(CBF_MARK, false);
-    if (!valid(tree)) return -1;
+    if (!valid(tree)) return CB_FAILED;
     tree->mark = tree->cursor;
-    return 1;
+    return CB_OK;
 }
 
 int cbfindmark(TreeHandle* tree, int32_t* item) {
     enter(CBF_FINDMARK, false);
-    if (!valid(tree)) return -1;
-    if (tree->mark.state == -1) {
+    if (!valid(tree)) return CB_FAILED;
+    if (tree->mark.state == markUnset) {
         fail(CBE_NOMARK, CBC_MARK);
-        return -1;
+        return CB_FAILED;
     }
     return settle(tree, tree->mark, item);
 }

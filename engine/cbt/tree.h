@@ -23,10 +23,11 @@ struct BtreeFile {
     std::string name;
 };
 
-// A position in the tree: state 1 on (block, index), -2 before the first, -3 after the last;
-// a mark that was never set has state -1.
+// A position in the tree, its state as the operations report it: CB_OK on (block, index),
+// CB_BEFORE_FIRST, CB_AFTER_LAST; a mark that was never set has state markUnset.
+constexpr int markUnset = -1;
 struct Cursor {
-    int state = -2;
+    int state = CB_BEFORE_FIRST;
     int32_t block = -1;
     int index = -1;
 };
@@ -37,7 +38,7 @@ struct TreeHandle {
     cbt::BtreeFile* bt = nullptr;
     CbCompare compare = nullptr;
     cbt::Cursor cursor;
-    cbt::Cursor mark{-1, -1, -1};
+    cbt::Cursor mark{cbt::markUnset, -1, -1};
     // The last insertion through this handle went past the last entry of every node on its
     // way down (keys arriving in order): the next one tries each node's end first.
     bool appending = false;

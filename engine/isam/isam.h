@@ -4,9 +4,10 @@
 // bookkeeping of NAME.TRX). Records are lists of text fields; indexes order them by
 // some of their fields and double as cursors.
 //
-// Every operation clears isamerror on entry and sets it when it fails; results are 1 or a
-// handle on success, -1 or null on failure, and cursor states where noted:
-//   1 on a record, -2 before the first, -3 after the last; finds return 2 (exact) or 3.
+// Every operation clears isamerror on entry and sets it when it fails; results (IsamResult)
+// are ISAM_OK or a handle on success, ISAM_FAILED or null on failure, and cursor states
+// where noted: ISAM_OK on a record, ISAM_BEFORE_FIRST, ISAM_AFTER_LAST; finds return
+// ISAM_FOUND or ISAM_NEXT_KEY.
 #pragma once
 
 #include <cstdint>
@@ -18,31 +19,41 @@ struct IsamIndex;
 // order), a list of field names, or a list of key values. Owned by the caller.
 using IsamFields = const char* const*;
 
-// Error codes; isamerrstr gives their texts.
-enum IsamError {
-    ISAM_OK = 0,
-    ISAM_BADDB = 1,
-    ISAM_BADINDEX = 2,
-    ISAM_INUSE = 3,
-    ISAM_NOCURRENT = 4,
-    ISAM_NOMEMORY = 5,
-    ISAM_NOTALLOWED = 6,
-    ISAM_IOERROR = 7,
-    ISAM_UNKNOWNINDEX = 8,
-    ISAM_CBTERROR = 9,
-    ISAM_NOTFOUND = 10,
-    ISAM_KEYTOOLONG = 11,
-    ISAM_CORRUPTINDEX = 12,
-    ISAM_TOOMANYINDEXES = 13,
-    ISAM_NOMARK = 14,
-    ISAM_NORENAME = 15,
-    ISAM_BADNAME = 16,
-    ISAM_DUPINDEX = 17,
-    ISAM_BADFIELD = 18,
-    ISAM_COPYTOSELF = 19,
-    ISAM_BLOCKTOOBIG = 20,
-    ISAM_NOOVERWRITE = 21,
-    ISAM_INITCALLED = 22,
+// Results of the operations. Cursor states are stored in each index as well.
+enum IsamResult : int {
+    ISAM_OK = 1,
+    ISAM_FAILED = -1,       // isamerror says why
+    ISAM_BEFORE_FIRST = -2, // the index's cursor is before its first record
+    ISAM_AFTER_LAST = -3,   // the index's cursor is after its last record
+    ISAM_FOUND = 2,         // a find met the exact key
+    ISAM_NEXT_KEY = 3,      // a find stopped on the next key (or after the last)
+};
+
+// Error codes, as isamerror holds them; isamerrstr gives their texts.
+enum IsamError : int {
+    ISAME_NONE = 0,            // No Isam error
+    ISAME_BADDB = 1,           // Invalid database handle
+    ISAME_BADINDEX = 2,        // Invalid index handle
+    ISAME_INUSE = 3,           // Database in use; cannot perform operation
+    ISAME_NOCURRENT = 4,       // No current record
+    ISAME_NOMEMORY = 5,        // Out of memory
+    ISAME_NOTALLOWED = 6,      // Operation not allowed for this index
+    ISAME_IOERROR = 7,         // Error reading or writing file
+    ISAME_UNKNOWNINDEX = 8,    // Unknown index name
+    ISAME_CBTERROR = 9,        // Error from cbt level
+    ISAME_FILENOTFOUND = 10,   // File not found
+    ISAME_KEYTOOLONG = 11,     // Key too long for current buffer size
+    ISAME_CORRUPTINDEX = 12,   // Isam index file possibly corrupted
+    ISAME_TOOMANYINDEXES = 13, // Too many indexes for one database
+    ISAME_NOMARK = 14,         // No marked record
+    ISAME_NORENAME = 15,       // Cannot rename data base
+    ISAME_BADNAME = 16,        // Cannot construct name of file
+    ISAME_DUPINDEX = 17,       // New index name duplicates existing index name
+    ISAME_BADFIELD = 18,       // Field name is not name of existing field
+    ISAME_COPYTOSELF = 19,     // Cannot copy database to itself
+    ISAME_BLOCKTOOBIG = 20,    // Block size too big for buffer pool
+    ISAME_NOOVERWRITE = 21,    // Cannot overwrite existing index file
+    ISAME_INITCALLED = 22,     // isaminit already called
 };
 
 extern int isamerror;

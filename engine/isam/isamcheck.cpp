@@ -65,14 +65,14 @@ struct Walk {
         uint8_t start = 0;
         int32_t item = 0;
         int r = cbfind(t, &start, 1, &item);
-        if (r == -1) return bad("index file cannot be searched");
-        if (r == -3) return bad("index file holds no definitions");
-        for (; r != -3; r = cbnext(t, &item)) {
-            if (r == -1) return bad("index file walk failed");
-            if (cbcurr(t, &item) != 1) return bad("index file cursor lost");
+        if (r == CB_FAILED) return bad("index file cannot be searched");
+        if (r == CB_AFTER_LAST) return bad("index file holds no definitions");
+        for (; r != CB_AFTER_LAST; r = cbnext(t, &item)) {
+            if (r == CB_FAILED) return bad("index file walk failed");
+            if (cbcurr(t, &item) != CB_OK) return bad("index file cursor lost");
             int len = 0;
-            if (cbkeylen(t, &len) != 1 || len < 1 || len > static_cast<int>(keyBuffer.size()) ||
-                cbkey(t, key.data(), static_cast<int>(key.size())) != 1)
+            if (cbkeylen(t, &len) != CB_OK || len < 1 || len > static_cast<int>(keyBuffer.size()) ||
+                cbkey(t, key.data(), static_cast<int>(key.size())) != CB_OK)
                 return bad("key unreadable");
             uint8_t kind = key[0];
             if (kind == 0) {

@@ -11,20 +11,20 @@ namespace {
 // The first byte of the key under the index's cursor, or -1.
 int cursornumber(IsamIndex* ix) {
     uint8_t b[2] = {};
-    if (cbkey(ix->tree, b, 1) != 1) return -1;
+    if (cbkey(ix->tree, b, 1) != CB_OK) return -1;
     return b[0];
 }
 
 int onthisindex(IsamIndex* ix, int otherwise) {
-    return cursornumber(ix) == ix->number ? 1 : otherwise;
+    return cursornumber(ix) == ix->number ? ISAM_OK : otherwise;
 }
 
 // The key under the cursor split into its fields (after the number byte).
 bool currentkeyfields(IsamIndex* ix, std::vector<std::string>& fields) {
     int len = 0;
-    if (cbkeylen(ix->tree, &len) != 1 || len < 1) return false;
+    if (cbkeylen(ix->tree, &len) != CB_OK || len < 1) return false;
     std::vector<char> key(static_cast<size_t>(len) + 1, 0);
-    if (cbkey(ix->tree, key.data(), len) != 1) return false;
+    if (cbkey(ix->tree, key.data(), len) != CB_OK) return false;
     fields.clear();
     for (int at = 1; at < len;) {
         int end = at;
@@ -53,12 +53,12 @@ bool containsignoringcase(std::string_view hay, std::string_view needle) {
 
 // Common checks of the key tests: a keyed index with a current entry.
 int keytest(IsamDb* db, IsamIndex* ix, IsamFields values, bool scan) {
-    isamerror = 0;
-    if (!validindex(db, ix)) return -1;
-    if (!ix->tree) return fail(ISAM_NOTALLOWED);
-    if (ix->state != 1) return fail(ISAM_NOCURRENT);
+    isamerror = ISAME_NONE;
+    if (!validindex(db, ix)) return ISAM_FAILED;
+    if (!ix->tree) return fail(ISAME_NOTALLOWED);
+    if (ix->state != ISAM_OK) return fail(ISAME_NOCURRENT);
     std::vector<std::string> fields;
-    if (!currentkeyfields(ix, fields)) return fail(ISAM_NOCURRENT);
+    if (!currentkeyfields(ix, fields)) return fail(ISAME_NOCURRENT);
     size_t i = 0;
     for (IsamFields v = values; v && *v; ++v, ++i) {
         if (i >= fields.size()) return 0;
@@ -74,25 +74,25 @@ int keytest(IsamDb* db, IsamIndex* ix, IsamFields values, bool scan) {
 int physicalfirst(IsamDb* db, IsamIndex* ix) {
     bool ioerror = false;
     int32_t pos = scanfrom(db, db->firstSlot, ioerror);
-    if (ioerror) return fail(ISAM_IOERROR);
+    if (ioerror) return fail(ISAME_IOERROR);
     ix->position = pos;
-    ix->state = pos ? 1 : -3;
+    ix->state = pos ? ISAM_OK : ISAM_AFTER_LAST;
     return ix->state;
 }
 
 int physicalnext(IsamDb* db, IsamIndex* ix) {
     int16_t word = 0;
     int r = readslotword(db, ix->position, word);
-    if (r < 0) return fail(ISAM_IOERROR);
+    if (r < 0) return fail(ISAME_IOERROR);
     int32_t pos = 0;
     if (r == 1 && word != 0) {
         bool ioerror = false;
         int32_t size = word < 0 ? -static_cast<int32_t>(word) : word;
         pos = scanfrom(db, static_cast<int64_t>(ix->position) + size + 2, ioerror);
-        if (ioerror) return fail(ISAM_IOERROR);
+        if (ioerror) return fail(ISAME_IOERROR);
     }
     ix->position = pos;
-    ix->state = pos ? 1 : -3;
+    ix->state = pos ? ISAM_OK : ISAM_AFTER_LAST;
     return ix->state;
 }
 
@@ -103,12 +103,12 @@ namespace isamimpl {
 int keyfromrecord(const IsamIndex* ix, const std::vector<std::string_view>& rec) {
     size_t at = 0;
     uint8_t* k = keyBuffer.data();
-    if (keyBuffer.empty()) return fail(ISAM_KEYTOOLONG);
+    if (keyBuffer.empty()) return fail(ISAME_KEYTOOLONG);
     k[at++] = static_cast<uint8_t>(ix->number);
     for (int f : ix->fields) {
         if (static_cast<size_t>(f) >= rec.size()) break;
         std::string_view v = rec[static_cast<size_t>(f)];
-        if (at + v.size() + 1 > keyBuffer.size()) return fail(ISAM_KEYTOOLONG);
+        if (at + v.size() + 1 > keyBuffer.size()) return fail(ISAME_KEYTOOLONG);
         std::memcpy(k + at, v.data(), v.size());
         at += v.size();
         k[at++] = 0;
@@ -136,9 +136,9 @@ int statefromcursor(IsamIndex* ix) {
     // cbkey reports the cursor state too, so one call tells where the cursor is.
     uint8_t b[2] = {};
     int r = cbkey(ix->tree, b, 1);
-    if (r == -2 || r == -3) return r;
-    if (r != 1) return ix->state;
-    return b[0] == ix->number ? 1 : -3;
+    if (r == CB_BEFORE_FIRST || r == CB_AFTER_LAST) return r;
+    if (r != CB_OK) return ix->state;
+    return b[0] == ix->number ? ISAM_OK : ISAM_AFTER_LAST;
 }
 
 void refreshstates(IsamDb* db) {
@@ -149,111 +149,108 @@ void refreshstates(IsamDb* db) {
 } // namespace isamimpl
 
 int isamfirst(IsamDb* db, IsamIndex* index) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
     if (!index->tree) return physicalfirst(db, index);
     uint8_t key = static_cast<uint8_t>(index->number);
     int32_t item = 0;
     int r = cbfind(index->tree, &key, 1, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
-    index->state = r == -3 ? -3 : onthisindex(index, -3);
+    if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+    index->state = r == CB_AFTER_LAST ? ISAM_AFTER_LAST : onthisindex(index, ISAM_AFTER_LAST);
     return index->state;
 }
 
 int isamlast(IsamDb* db, IsamIndex* index) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
     uint8_t key = static_cast<uint8_t>(index->number + 1);
     int32_t item = 0;
-    if (cbfind(index->tree, &key, 1, &item) == -1) return fail(ISAM_CBTERROR);
+    if (cbfind(index->tree, &key, 1, &item) == CB_FAILED) return fail(ISAME_CBTERROR);
     int r = cbprev(index->tree, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
-    index->state = r == -2 ? -2 : onthisindex(index, -2);
+    if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+    index->state = r == CB_BEFORE_FIRST ? ISAM_BEFORE_FIRST : onthisindex(index, ISAM_BEFORE_FIRST);
     return index->state;
 }
 
 int isamnext(IsamDb* db, IsamIndex* index) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (index->state == -2) return isamfirst(db, index);
-    if (index->state == -3) return -3;
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (index->state == ISAM_BEFORE_FIRST) return isamfirst(db, index);
+    if (index->state == ISAM_AFTER_LAST) return ISAM_AFTER_LAST;
     if (!index->tree) return physicalnext(db, index);
     int32_t item = 0;
     int r = cbnext(index->tree, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
-    index->state = r == -3 ? -3 : onthisindex(index, -3);
+    if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+    index->state = r == CB_AFTER_LAST ? ISAM_AFTER_LAST : onthisindex(index, ISAM_AFTER_LAST);
     return index->state;
 }
 
 int isamprev(IsamDb* db, IsamIndex* index) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
-    if (index->state == -2) return -2;
-    if (index->state == -3) return isamlast(db, index);
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
+    if (index->state == ISAM_BEFORE_FIRST) return ISAM_BEFORE_FIRST;
+    if (index->state == ISAM_AFTER_LAST) return isamlast(db, index);
     int32_t item = 0;
     int r = cbprev(index->tree, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
-    index->state = r == -2 ? -2 : onthisindex(index, -2);
+    if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+    index->state = r == CB_BEFORE_FIRST ? ISAM_BEFORE_FIRST : onthisindex(index, ISAM_BEFORE_FIRST);
     return index->state;
 }
 
 int isamfind(IsamDb* db, IsamIndex* index, IsamFields keyvalues) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
     int len = keyfromvalues(index, keyvalues);
-    if (len < 0) return -1;
+    if (len < 0) return ISAM_FAILED;
     int32_t item = 0;
     int r = cbfind(index->tree, keyBuffer.data(), len, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
-    if (r == 2) {
-        index->state = 1;
-        return 2;
+    if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+    if (r == CB_FOUND) {
+        index->state = ISAM_OK;
+        return ISAM_FOUND;
     }
-    index->state = r == -3 ? -3 : onthisindex(index, -3);
-    return 3;
+    index->state = r == CB_AFTER_LAST ? ISAM_AFTER_LAST : onthisindex(index, ISAM_AFTER_LAST);
+    return ISAM_NEXT_KEY;
 }
 
 int isamfindrec(IsamDb* db, IsamIndex* index, IsamFields record) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
     std::vector<std::string_view> given(db->fieldNames.size());
     IsamFields f = record;
     for (size_t i = 0; i < given.size() && f && *f; ++i, ++f)
         given[i] = *f;
     int len = keyfromrecord(index, given);
-    if (len < 0) return -1;
+    if (len < 0) return ISAM_FAILED;
     std::vector<uint8_t> key(keyBuffer.begin(), keyBuffer.begin() + len);
     int32_t item = 0;
     int r = cbfind(index->tree, key.data(), len, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
-    if (r != 2) {
-        index->state = r == -3 ? -3 : onthisindex(index, -3);
-        return 3;
+    if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+    if (r != CB_FOUND) {
+        index->state = r == CB_AFTER_LAST ? ISAM_AFTER_LAST : onthisindex(index, ISAM_AFTER_LAST);
+        return ISAM_NEXT_KEY;
     }
     Record rec;
     for (;;) {
-        index->state = 1;
-        if (!readrecord(db, item, rec)) return -1;
+        index->state = ISAM_OK;
+        if (!readrecord(db, item, rec)) return ISAM_FAILED;
         std::vector<std::string_view> stored(rec.fields.begin(), rec.fields.end());
         int slen = keyfromrecord(index, stored);
-        if (slen < 0 || isamcompare(key.data(), len, keyBuffer.data(), slen) != 0) return 3;
+        if (slen < 0 || isamcompare(key.data(), len, keyBuffer.data(), slen) != 0)
+            return ISAM_NEXT_KEY;
         bool same = true;
         for (size_t i = 0; i < given.size() && same; ++i)
             same = sameignoringcase(stored[i], given[i]);
-        if (same) return 2;
+        if (same) return ISAM_FOUND;
         r = cbnext(index->tree, &item);
-        if (r == -1) return fail(ISAM_CBTERROR);
-        if (r == -3) {
-            index->state = -3;
-            return 3;
-        }
-        if (cursornumber(index) != index->number) {
-            index->state = -3;
-            return 3;
+        if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+        if (r == CB_AFTER_LAST || cursornumber(index) != index->number) {
+            index->state = ISAM_AFTER_LAST;
+            return ISAM_NEXT_KEY;
         }
     }
 }
@@ -267,25 +264,27 @@ int isamkeyscan(IsamDb* db, IsamIndex* index, IsamFields keyvalues) {
 }
 
 int isammark(IsamDb* db, IsamIndex* index) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
-    if (cbmark(index->tree) != 1) return fail(ISAM_CBTERROR);
-    return 1;
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
+    if (cbmark(index->tree) != CB_OK) return fail(ISAME_CBTERROR);
+    return ISAM_OK;
 }
 
 int isamfindmark(IsamDb* db, IsamIndex* index) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (!index->tree) return fail(ISAM_NOTALLOWED);
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (!index->tree) return fail(ISAME_NOTALLOWED);
     int32_t item = 0;
     int r = cbfindmark(index->tree, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
-    if (r != 1) {
+    if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+    if (r != CB_OK) {
         index->state = r;
         return r;
     }
     int n = cursornumber(index);
-    index->state = n < index->number ? -2 : n > index->number ? -3 : 1;
+    index->state = n < index->number   ? ISAM_BEFORE_FIRST
+                   : n > index->number ? ISAM_AFTER_LAST
+                                       : ISAM_OK;
     return index->state;
 }

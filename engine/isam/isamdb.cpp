@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-int isamerror = 0;
+int isamerror = ISAME_NONE;
 
 namespace isamimpl {
 
@@ -18,12 +18,12 @@ std::vector<uint8_t> keyBuffer;
 
 int fail(int code) {
     isamerror = code;
-    return -1;
+    return ISAM_FAILED;
 }
 
 bool validdb(IsamDb* db) {
     if (db && std::find(openDbs.begin(), openDbs.end(), db) != openDbs.end()) return true;
-    isamerror = ISAM_BADDB;
+    isamerror = ISAME_BADDB;
     return false;
 }
 
@@ -31,7 +31,7 @@ bool validindex(IsamDb* db, IsamIndex* index) {
     if (!validdb(db)) return false;
     if (index && std::find(db->indexes.begin(), db->indexes.end(), index) != db->indexes.end())
         return true;
-    isamerror = ISAM_BADINDEX;
+    isamerror = ISAME_BADINDEX;
     return false;
 }
 
@@ -116,7 +116,7 @@ IsamDb* opendb(const char* name) {
 
 bool startengine() {
     if (cbbufsize() != 0) return true;
-    if (isaminit(defaultBufCount, defaultBufSize) != 1) return false;
+    if (isaminit(defaultBufCount, defaultBufSize) != ISAM_OK) return false;
     return true;
 }
 
@@ -148,7 +148,7 @@ bool readheader(IsamDb* db) {
 }
 
 void releasedb(IsamDb* db) {
-    platform::filemapclose(db->dataMap);
+    platform::filemapclose(db->scans.map);
     for (IsamIndex* ix : db->indexes)
         delete ix;
     db->indexes.clear();
@@ -164,47 +164,47 @@ const char* isamerrstr(int code) {
 }
 
 int isaminit(int bufcount, int bufsize) {
-    isamerror = 0;
-    if (cbbufsize() != 0) return fail(ISAM_INITCALLED);
+    isamerror = ISAME_NONE;
+    if (cbbufsize() != 0) return fail(ISAME_INITCALLED);
     static bool registered = false;
     if (!registered) {
         registered = true;
         std::atexit([] { isamexit(); });
     }
-    if (cbinit(bufcount, bufsize) != 1) return fail(ISAM_CBTERROR);
-    return 1;
+    if (cbinit(bufcount, bufsize) != CB_OK) return fail(ISAME_CBTERROR);
+    return ISAM_OK;
 }
 
 int isamexit() {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     int first = 0;
     while (!openDbs.empty()) {
-        if (isamclose(openDbs.back()) != 1 && first == 0) first = isamerror;
+        if (isamclose(openDbs.back()) != ISAM_OK && first == 0) first = isamerror;
     }
-    if (cbbufsize() != 0 && cbexit() != 1 && first == 0) first = ISAM_CBTERROR;
+    if (cbbufsize() != 0 && cbexit() != CB_OK && first == 0) first = ISAME_CBTERROR;
     keyBuffer.clear();
     keyBuffer.shrink_to_fit();
     if (first) return fail(first);
-    return 1;
+    return ISAM_OK;
 }
 
 IsamDb* isamfinddb(const char* name) {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     return opendb(name);
 }
 
 IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     if (!startengine()) return nullptr;
     if (opendb(name)) {
-        isamerror = ISAM_INUSE;
+        isamerror = ISAME_INUSE;
         return nullptr;
     }
     DbNames names;
     std::string datapath, indexpath;
     if (!buildnames(name, names) || !mapname(names.data, datapath) ||
         !mapname(names.index, indexpath)) {
-        isamerror = ISAM_BADNAME;
+        isamerror = ISAME_BADNAME;
         return nullptr;
     }
 
@@ -216,7 +216,7 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
         header.insert(header.end(), *f, *f + len + 1);
     }
     if (header.size() - 4 > 0xFFFF || count > 0xFFFF) {
-        isamerror = ISAM_IOERROR;
+        isamerror = ISAME_IOERROR;
         return nullptr;
     }
     writele16(header.data(), static_cast<int>(header.size() - 4));
@@ -230,7 +230,7 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
     }
     if (!ok) {
         platform::fileremove(datapath.c_str());
-        isamerror = ISAM_IOERROR;
+        isamerror = ISAME_IOERROR;
         return nullptr;
     }
 
@@ -245,10 +245,10 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
 }
 
 IsamDb* isamopen(const char* name) {
-    isamerror = 0;
+    isamerror = ISAME_NONE;
     if (!startengine()) return nullptr;
     if (opendb(name)) {
-        isamerror = ISAM_INUSE;
+        isamerror = ISAME_INUSE;
         return nullptr;
     }
     if (keyBuffer.empty()) keyBuffer.resize(static_cast<size_t>(cbbufsize()));
@@ -258,7 +258,7 @@ IsamDb* isamopen(const char* name) {
     if (!buildnames(name, names) || !mapname(names.data, db->dataPath) ||
         !mapname(names.index, db->indexPath)) {
         delete db;
-        isamerror = ISAM_BADNAME;
+        isamerror = ISAME_BADNAME;
         return nullptr;
     }
     db->dataName = names.data;
@@ -266,14 +266,14 @@ IsamDb* isamopen(const char* name) {
     db->handle = platform::fileopen(db->dataPath.c_str(), platform::FileMode::ReadWrite);
     if (db->handle < 0) {
         delete db;
-        isamerror = ISAM_NOTFOUND;
+        isamerror = ISAME_FILENOTFOUND;
         return nullptr;
     }
     db->dataEnd = platform::filesize(db->handle);
     if (db->dataEnd < 0 || !readheader(db)) {
         platform::fileclose(db->handle);
         delete db;
-        isamerror = ISAM_IOERROR;
+        isamerror = ISAME_IOERROR;
         return nullptr;
     }
     openDbs.push_back(db);
@@ -288,62 +288,62 @@ IsamDb* isamopen(const char* name) {
 }
 
 int isamflush(IsamDb* db) {
-    isamerror = 0;
-    if (!validdb(db)) return -1;
+    isamerror = ISAME_NONE;
+    if (!validdb(db)) return ISAM_FAILED;
     bool failed = false;
-    if (db->space && cbflush(db->space) != 1) failed = true;
-    return failed ? fail(ISAM_CBTERROR) : 1;
+    if (db->space && cbflush(db->space) != CB_OK) failed = true;
+    return failed ? fail(ISAME_CBTERROR) : ISAM_OK;
 }
 
 int isamclose(IsamDb* db) {
-    isamerror = 0;
-    if (!validdb(db)) return -1;
+    isamerror = ISAME_NONE;
+    if (!validdb(db)) return ISAM_FAILED;
     int code = 0;
     // Every handle shares one file; flushing through one writes it all.
-    if (db->space && cbflush(db->space) != 1) code = ISAM_CBTERROR;
+    if (db->space && cbflush(db->space) != CB_OK) code = ISAME_CBTERROR;
     bool failed = false;
     closeindexside(db, failed);
-    if (failed && code == 0) code = ISAM_CBTERROR;
-    if (platform::fileclose(db->handle) != 0 && code == 0) code = ISAM_IOERROR;
+    if (failed && code == 0) code = ISAME_CBTERROR;
+    if (platform::fileclose(db->handle) != 0 && code == 0) code = ISAME_IOERROR;
     openDbs.erase(std::find(openDbs.begin(), openDbs.end(), db));
     releasedb(db);
-    return code ? fail(code) : 1;
+    return code ? fail(code) : ISAM_OK;
 }
 
 int isamerase(const char* name) {
-    isamerror = 0;
-    if (opendb(name)) return fail(ISAM_INUSE);
+    isamerror = ISAME_NONE;
+    if (opendb(name)) return fail(ISAME_INUSE);
     DbNames names;
     std::string datapath, indexpath;
     if (!buildnames(name, names) || !mapname(names.data, datapath) ||
         !mapname(names.index, indexpath))
-        return fail(ISAM_BADNAME);
+        return fail(ISAME_BADNAME);
     bool ok = platform::fileremove(datapath.c_str()) == 0;
     ok = platform::fileremove(indexpath.c_str()) == 0 && ok;
-    return ok ? 1 : fail(ISAM_NOTFOUND);
+    return ok ? ISAM_OK : fail(ISAME_FILENOTFOUND);
 }
 
 int isamrename(const char* oldname, const char* newname) {
-    isamerror = 0;
-    if (opendb(oldname) || opendb(newname)) return fail(ISAM_INUSE);
+    isamerror = ISAME_NONE;
+    if (opendb(oldname) || opendb(newname)) return fail(ISAME_INUSE);
     DbNames from, to;
     std::string fromdata, fromindex, todata, toindex;
     if (!buildnames(oldname, from) || !buildnames(newname, to) || !mapname(from.data, fromdata) ||
         !mapname(from.index, fromindex) || !mapname(to.data, todata) || !mapname(to.index, toindex))
-        return fail(ISAM_BADNAME);
+        return fail(ISAME_BADNAME);
     // Never replace another database's files.
     if (platform::fileexists(todata.c_str()) || platform::fileexists(toindex.c_str()))
-        return fail(ISAM_NORENAME);
-    if (platform::filerename(fromdata.c_str(), todata.c_str()) != 0) return fail(ISAM_NORENAME);
+        return fail(ISAME_NORENAME);
+    if (platform::filerename(fromdata.c_str(), todata.c_str()) != 0) return fail(ISAME_NORENAME);
     if (platform::filerename(fromindex.c_str(), toindex.c_str()) != 0) {
         platform::filerename(todata.c_str(), fromdata.c_str());
-        return fail(ISAM_NORENAME);
+        return fail(ISAME_NORENAME);
     }
-    return 1;
+    return ISAM_OK;
 }
 
 int isamfieldcount(IsamDb* db) {
-    if (!validdb(db)) return -1;
+    if (!validdb(db)) return ISAM_FAILED;
     return static_cast<int>(db->fieldNames.size());
 }
 

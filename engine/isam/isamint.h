@@ -12,6 +12,12 @@
 #include <utility>
 #include <vector>
 
+// A keyed index's state is taken straight from its tree cursor, so the two layers' cursor
+// results are the same numbers.
+static_assert(int{ISAM_OK} == int{CB_OK} && int{ISAM_FAILED} == int{CB_FAILED} &&
+              int{ISAM_BEFORE_FIRST} == int{CB_BEFORE_FIRST} &&
+              int{ISAM_AFTER_LAST} == int{CB_AFTER_LAST});
+
 constexpr const char* physicalIndexName = "Physical Index";
 // First key bytes of the free-space bookkeeping entries.
 constexpr uint8_t keyBySize = 0xFF;
@@ -25,14 +31,26 @@ struct IsamIndex {
     std::string name;
     TreeHandle* tree = nullptr; // none for the Physical Index
     IsamDb* db = nullptr;
-    std::vector<int> fields; // field numbers of the key, in key order
-    int state = -2;
-    int32_t position = 0; // Physical Index only: the current record, 0 = none
+    std::vector<int> fields;       // field numbers of the key, in key order
+    int state = ISAM_BEFORE_FIRST; // as the positioning operations report it
+    int32_t position = 0;          // Physical Index only: the current record, 0 = none
 };
 
 namespace platform {
 struct FileMap;
 }
+
+// A scan of every record that found them all whole keeps their (position, slot length),
+// valid until the data file is next written; later scans then walk those places and read
+// the records in place through a mapping of the file.
+struct DataScanCache {
+    uint64_t writes = 0;           // writes to NAME.TRX so far
+    uint64_t wholeAt = UINT64_MAX; // `whole` holds while `writes` is still this
+    std::vector<std::pair<int32_t, int32_t>> whole;
+    // NAME.TRX mapped for reading records in place; made when first needed, kept while open.
+    platform::FileMap* map = nullptr;
+    bool current() const { return wholeAt == writes; }
+};
 
 struct IsamDb {
     std::string dataName; // full PC names
@@ -47,13 +65,9 @@ struct IsamDb {
     TreeHandle* space = nullptr; // free-space bookkeeping; null without an index file
     std::vector<IsamIndex*> indexes;
     IsamIndex* physical = nullptr;
-    // Counts the writes to NAME.TRX. A scan of every record that found them all whole keeps
-    // their (position, length) in `whole`, valid while no write has come since (wholeAt).
-    uint64_t dataWrites = 0;
-    uint64_t wholeAt = UINT64_MAX;
-    std::vector<std::pair<int32_t, int32_t>> whole;
-    // NAME.TRX mapped for reading records in place; made when first needed, kept while open.
-    platform::FileMap* dataMap = nullptr;
+    // What scans of NAME.TRX remember between them; every write to the file goes through
+    // isamimpl::writedata, which makes it stale.
+    DataScanCache scans;
 };
 
 namespace isamimpl {
@@ -62,13 +76,16 @@ namespace isamimpl {
 extern std::vector<IsamDb*> openDbs;
 extern std::vector<uint8_t> keyBuffer;
 
-int fail(int code); // sets isamerror, returns -1
+int fail(int code); // sets isamerror, returns ISAM_FAILED
 bool validdb(IsamDb* db);
 bool validindex(IsamDb* db, IsamIndex* index);
 bool sameignoringcase(std::string_view a, std::string_view b);
 
-// The key order of every handle on NAME.IDX.
+// The key order of every handle on NAME.IDX: letters compare without regard to case.
 int isamcompare(const void* key1, int len1, const void* key2, int len2);
+inline uint8_t foldcase(uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
 
 // Records as read from the data file.
 struct Record {
@@ -77,6 +94,9 @@ struct Record {
 // Reads the whole record at pos (its slot length in slotlen). False with isamerror set
 // when the slot is not a record or is damaged.
 bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen = nullptr);
+// Writes n bytes at pos of NAME.TRX, the only way anything is written to an open data file:
+// it marks what the scans remember stale and keeps the known end of the file.
+bool writedata(IsamDb* db, int64_t pos, const void* data, size_t n);
 // Reads the length word of the slot at pos: 1, 0 at the end of the file, -1 on error.
 int readslotword(IsamDb* db, int64_t pos, int16_t& word);
 // Physical Index scan: the first record at or after pos (0 at the end of the data).
@@ -132,6 +152,13 @@ int statefromcursor(IsamIndex* index);
 void refreshstates(IsamDb* db);
 
 // Index side of a database.
+// The definition key of an index (byte 0, its name and each key field name, all
+// zero-terminated) in the key buffer: its length, or -1 when it does not fit.
+int definitionkey(std::string_view name, const std::vector<std::string>& fields);
+// Makes an index and lists it in the database.
+IsamIndex* newindex(IsamDb* db, int number, std::string name);
+// The number of the field of that name (letter case aside), or -1.
+int fieldnumber(const IsamDb* db, std::string_view name);
 int readdefinitions(IsamDb* db);
 void closeindexside(IsamDb* db, bool& failed);
 IsamIndex* makephysical(IsamDb* db);

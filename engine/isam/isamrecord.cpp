@@ -47,28 +47,19 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word,
         data.push_back('\0');
     }
     if (data.size() == 2) data.push_back('\0');
-    ++db->dataWrites;
-    bool ok = platform::filewrite(db->handle, pos, data.data(), data.size()) ==
-              static_cast<long>(data.size());
-    if (!ok) {
-        int64_t size = platform::filesize(db->handle); // a short write may have grown it
-        if (size >= 0) db->dataEnd = size;
-    } else {
-        db->dataEnd = std::max<int64_t>(db->dataEnd, pos + static_cast<int64_t>(data.size()));
-    }
-    return ok;
+    return writedata(db, pos, data.data(), data.size());
 }
 
 // The position of the record under the index's cursor, or a state (-2/-3) or -1.
 int32_t currentposition(IsamIndex* ix) {
     if (!ix->tree) {
-        if (ix->position == 0) return fail(ISAM_NOCURRENT);
+        if (ix->position == 0) return fail(ISAME_NOCURRENT);
         return ix->position;
     }
     int32_t item = 0;
     int r = cbcurr(ix->tree, &item);
-    if (r == -1) return fail(ISAM_CBTERROR);
-    if (r != 1) {
+    if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+    if (r != CB_OK) {
         ix->state = r;
         return r;
     }
@@ -78,44 +69,44 @@ int32_t currentposition(IsamIndex* ix) {
 } // namespace
 
 int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
-    isamerror = 0;
-    if (!validdb(db) || (index && !validindex(db, index))) return -1;
+    isamerror = ISAME_NONE;
+    if (!validdb(db) || (index && !validindex(db, index))) return ISAM_FAILED;
     std::vector<std::string_view> fields = recordfields(db, record);
     int32_t n = recordlength(fields);
-    if (n < 0) return fail(ISAM_IOERROR);
-    if (!keysfit(db, fields)) return fail(ISAM_KEYTOOLONG);
+    if (n < 0) return fail(ISAME_IOERROR);
+    if (!keysfit(db, fields)) return fail(ISAME_KEYTOOLONG);
     int32_t word = 0;
     int32_t pos = findspace(db, n, word);
-    if (pos < 0) return -1;
-    if (!writerecord(db, pos, word, fields)) return fail(ISAM_IOERROR);
+    if (pos < 0) return ISAM_FAILED;
+    if (!writerecord(db, pos, word, fields)) return fail(ISAME_IOERROR);
 
     int code = 0;
     for (IsamIndex* ix : db->indexes) {
         if (!ix->tree) continue;
         int len = keyfromrecord(ix, fields);
-        if (cbinsert(ix->tree, keyBuffer.data(), len, pos, 1) != 1 && code == 0)
-            code = ISAM_CBTERROR;
+        if (cbinsert(ix->tree, keyBuffer.data(), len, pos, 1) != CB_OK && code == 0)
+            code = ISAME_CBTERROR;
     }
     refreshstates(db);
     if (index && !index->tree) {
         index->position = pos;
-        index->state = 1;
+        index->state = ISAM_OK;
     } else if (index) {
         int len = keyfromrecord(index, fields);
         int32_t item = pos;
         int r = cbfinditem(index->tree, keyBuffer.data(), len, &item);
-        if (r == -1 && code == 0) code = ISAM_CBTERROR;
+        if (r == CB_FAILED && code == 0) code = ISAME_CBTERROR;
         index->state = statefromcursor(index);
-        if (r != 2 && code == 0) return -1; // the new key cannot be found again
+        if (r != CB_FOUND && code == 0) return ISAM_FAILED; // the new key cannot be found again
     }
-    return code ? fail(code) : 1;
+    return code ? fail(code) : ISAM_OK;
 }
 
 int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufsize) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (index->state != 1) return index->state;
-    if (!fields || !buffer || bufsize < 1) return fail(ISAM_IOERROR);
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (index->state != ISAM_OK) return index->state;
+    if (!fields || !buffer || bufsize < 1) return fail(ISAME_IOERROR);
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
     // One read brings the length word and as much of the record as the buffer takes.
@@ -131,7 +122,7 @@ int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufs
         buffer[0] = '\0';
         for (size_t i = 0; i <= f; ++i)
             fields[i] = nullptr;
-        return fail(ISAM_IOERROR); // not a record, or the slot runs past the end of the file
+        return fail(ISAME_IOERROR); // not a record, or the slot runs past the end of the file
     }
     std::memcpy(buffer, slot.data() + 2, static_cast<size_t>(count));
     buffer[count] = '\0';
@@ -148,35 +139,36 @@ int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufs
         }
     }
     fields[f] = nullptr;
-    if (count == word && complete < f) return fail(ISAM_IOERROR); // damaged record
-    return 1;
+    if (count == word && complete < f) return fail(ISAME_IOERROR); // damaged record
+    return ISAM_OK;
 }
 
 int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (index->state != 1) return index->state;
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (index->state != ISAM_OK) return index->state;
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
     Record old;
     int32_t oldlen = 0;
-    if (!readrecord(db, pos, old, &oldlen)) return -1;
+    if (!readrecord(db, pos, old, &oldlen)) return ISAM_FAILED;
     std::vector<std::string_view> fields = recordfields(db, record);
     int32_t n = recordlength(fields);
-    if (n < 0) return fail(ISAM_IOERROR);
-    if (!keysfit(db, fields)) return fail(ISAM_KEYTOOLONG);
+    if (n < 0) return fail(ISAME_IOERROR);
+    if (!keysfit(db, fields)) return fail(ISAME_KEYTOOLONG);
 
     int32_t newpos = pos;
     if (n > oldlen) {
         int32_t word = 0;
         newpos = findspace(db, n, word);
-        if (newpos < 0) return -1;
-        if (!writerecord(db, newpos, word, fields)) return fail(ISAM_IOERROR);
-        if (freeslot(db, pos, oldlen) != 1) return -1;
+        if (newpos < 0) return ISAM_FAILED;
+        if (!writerecord(db, newpos, word, fields)) return fail(ISAME_IOERROR);
+        if (freeslot(db, pos, oldlen) != ISAM_OK) return ISAM_FAILED;
     } else {
         int32_t word = n + 2 >= oldlen ? oldlen : n;
-        if (!writerecord(db, pos, word, fields)) return fail(ISAM_IOERROR);
-        if (word == n && n < oldlen && freeslot(db, pos + n + 2, oldlen - n - 2) != 1) return -1;
+        if (!writerecord(db, pos, word, fields)) return fail(ISAME_IOERROR);
+        if (word == n && n < oldlen && freeslot(db, pos + n + 2, oldlen - n - 2) != ISAM_OK)
+            return ISAM_FAILED;
     }
 
     int code = 0;
@@ -186,51 +178,51 @@ int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
         if (!ix->tree) continue;
         int oldlen2 = keyfromrecord(ix, oldfields);
         if (oldlen2 < 0) {
-            code = code ? code : ISAM_KEYTOOLONG;
+            code = code ? code : ISAME_KEYTOOLONG;
             continue;
         }
         oldkey.assign(keyBuffer.begin(), keyBuffer.begin() + oldlen2);
         int len = keyfromrecord(ix, fields);
         if (cbmodify(ix->tree, oldkey.data(), oldlen2, pos, keyBuffer.data(), len, newpos, 1) !=
-                1 &&
+                CB_OK &&
             code == 0)
-            code = ISAM_CBTERROR;
+            code = ISAME_CBTERROR;
     }
     refreshstates(db);
     IsamIndex* phys = db->physical;
     if (phys && (phys == index || phys->position == pos)) {
         phys->position = newpos;
-        phys->state = 1;
+        phys->state = ISAM_OK;
     }
-    return code ? fail(code) : 1;
+    return code ? fail(code) : ISAM_OK;
 }
 
 int isamdelete(IsamDb* db, IsamIndex* index) {
-    isamerror = 0;
-    if (!validindex(db, index)) return -1;
-    if (index->state != 1) return fail(ISAM_NOCURRENT);
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    if (index->state != ISAM_OK) return fail(ISAME_NOCURRENT);
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
     Record old;
     int32_t oldlen = 0;
-    if (!readrecord(db, pos, old, &oldlen)) return -1;
-    if (freeslot(db, pos, oldlen) != 1) return -1;
+    if (!readrecord(db, pos, old, &oldlen)) return ISAM_FAILED;
+    if (freeslot(db, pos, oldlen) != ISAM_OK) return ISAM_FAILED;
 
     int code = 0;
     std::vector<std::string_view> oldfields(old.fields.begin(), old.fields.end());
     for (IsamIndex* ix : db->indexes) {
         if (!ix->tree) continue;
         int len = keyfromrecord(ix, oldfields);
-        if ((len < 0 || cbdelete(ix->tree, keyBuffer.data(), len, pos) != 1) && code == 0)
-            code = ISAM_CBTERROR;
+        if ((len < 0 || cbdelete(ix->tree, keyBuffer.data(), len, pos) != CB_OK) && code == 0)
+            code = ISAME_CBTERROR;
     }
     refreshstates(db);
     IsamIndex* phys = db->physical;
     if (phys && phys->position == pos) {
         bool ioerror = false;
         phys->position = scanfrom(db, static_cast<int64_t>(pos) + oldlen + 2, ioerror);
-        phys->state = phys->position ? 1 : -3;
-        if (ioerror && code == 0) code = ISAM_IOERROR;
+        phys->state = phys->position ? ISAM_OK : ISAM_AFTER_LAST;
+        if (ioerror && code == 0) code = ISAME_IOERROR;
     }
-    return code ? fail(code) : 1;
+    return code ? fail(code) : ISAM_OK;
 }

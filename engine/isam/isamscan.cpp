@@ -129,10 +129,11 @@ size_t splitfields(const char* data, size_t size, size_t want, size_t from, size
 } // namespace
 
 SlotScanner::SlotScanner(IsamDb* db)
-    : db_(db), buf_(chunkSize), at_(db->firstSlot), startWrites_(db->dataWrites) {
-    if (db->wholeAt == db->dataWrites) {
-        if (!db->dataMap) db->dataMap = platform::filemapopen(db->handle);
-        inPlace_ = db->dataMap != nullptr;
+    : db_(db), buf_(chunkSize), at_(db->firstSlot), startWrites_(db->scans.writes) {
+    DataScanCache& c = db->scans;
+    if (c.current()) {
+        if (!c.map) c.map = platform::filemapopen(db->handle);
+        inPlace_ = c.map != nullptr;
     }
     recording_ = !inPlace_;
 }
@@ -163,10 +164,10 @@ int SlotScanner::next(int32_t& pos, std::vector<std::string_view>& fields, int32
             recording_ = false; // later scans judge every record again; nothing is lost
             found_.clear();
         }
-    } else if (r == 0 && recording_ && !failed_ && db_->dataWrites == startWrites_) {
+    } else if (r == 0 && recording_ && !failed_ && db_->scans.writes == startWrites_) {
         // Every record was whole and nothing was written meanwhile.
-        db_->whole.swap(found_);
-        db_->wholeAt = startWrites_;
+        db_->scans.whole.swap(found_);
+        db_->scans.wholeAt = startWrites_;
         recording_ = false;
     }
     return r;
@@ -174,10 +175,10 @@ int SlotScanner::next(int32_t& pos, std::vector<std::string_view>& fields, int32
 
 int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int32_t& slotlen,
                        size_t need, size_t from) {
-    const auto& slots = db_->whole;
+    const auto& slots = db_->scans.whole;
     if (next_ >= slots.size()) return 0;
     const auto [at, size] = slots[next_];
-    const uint8_t* view = platform::filemapview(db_->dataMap, at + 2, static_cast<size_t>(size));
+    const uint8_t* view = platform::filemapview(db_->scans.map, at + 2, static_cast<size_t>(size));
     if (!view) {
         // Not readable in place (the file could not be mapped): the walk through the file
         // takes over from this record on.
@@ -222,7 +223,7 @@ int SlotScanner::known(int32_t& pos, std::vector<std::string_view>& fields, int3
         &call);
     // A page the disk could not deliver, or a record no longer whole (the file was changed
     // behind this process).
-    if (!whole || call.found < need) return fail(ISAM_IOERROR);
+    if (!whole || call.found < need) return fail(ISAME_IOERROR);
     pos = at;
     slotlen = size;
     ++next_;
@@ -234,7 +235,7 @@ int SlotScanner::step(int32_t& pos, std::vector<std::string_view>& fields, int32
                       size_t need, size_t from) {
     for (;;) {
         if (at_ > INT32_MAX) return 0;
-        if (!have(at_, 2)) return failed_ ? fail(ISAM_IOERROR) : 0;
+        if (!have(at_, 2)) return failed_ ? fail(ISAME_IOERROR) : 0;
         const char* p = buf_.data() + (at_ - start_);
         int16_t word =
             static_cast<int16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
@@ -244,11 +245,11 @@ int SlotScanner::step(int32_t& pos, std::vector<std::string_view>& fields, int32
             at_ += 2 + size;
             continue;
         }
-        if (!have(at_, 2 + static_cast<size_t>(size))) return fail(ISAM_IOERROR);
+        if (!have(at_, 2 + static_cast<size_t>(size))) return fail(ISAME_IOERROR);
         const char* data = buf_.data() + (at_ - start_) + 2;
         const size_t want = db_->fieldNames.size();
         if (splitfields(data, static_cast<size_t>(size), want, from, need, fields) < want)
-            return fail(ISAM_IOERROR); // a record without its zero bytes
+            return fail(ISAME_IOERROR); // a record without its zero bytes
         pos = static_cast<int32_t>(at_);
         slotlen = size;
         at_ += 2 + size;

@@ -3,6 +3,7 @@
 #include "engine/isam/isamint.h"
 #include "platform/fileio.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace isamimpl;
@@ -29,35 +30,34 @@ struct SpaceKeys {
 
 bool writeword(IsamDb* db, int64_t pos, int value) {
     uint8_t w[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)};
-    ++db->dataWrites;
-    return platform::filewrite(db->handle, pos, w, 2) == 2;
+    return writedata(db, pos, w, 2);
 }
 
 // Records and removes the two bookkeeping entries of a free slot.
 bool insertfree(IsamDb* db, int32_t pos, int32_t size) {
     SpaceKeys k(pos, size);
-    if (cbinsert(db->space, k.size, 3, pos, 1) != 1) return false;
-    return cbinsert(db->space, k.pos, 5, size, 0) == 1;
+    if (cbinsert(db->space, k.size, 3, pos, 1) != CB_OK) return false;
+    return cbinsert(db->space, k.pos, 5, size, 0) == CB_OK;
 }
 
 bool deletefree(IsamDb* db, int32_t pos, int32_t size) {
     SpaceKeys k(pos, size);
-    if (cbdelete(db->space, k.size, 3, pos) != 1) return false;
-    return cbdelete(db->space, k.pos, 5, size) == 1;
+    if (cbdelete(db->space, k.size, 3, pos) != CB_OK) return false;
+    return cbdelete(db->space, k.pos, 5, size) == CB_OK;
 }
 
 bool changefree(IsamDb* db, int32_t pos, int32_t size, int32_t newpos, int32_t newsize) {
     SpaceKeys from(pos, size), to(newpos, newsize);
-    if (cbmodify(db->space, from.size, 3, pos, to.size, 3, newpos, 1) != 1) return false;
-    return cbmodify(db->space, from.pos, 5, size, to.pos, 5, newsize, 1) == 1;
+    if (cbmodify(db->space, from.size, 3, pos, to.size, 3, newpos, 1) != CB_OK) return false;
+    return cbmodify(db->space, from.pos, 5, size, to.pos, 5, newsize, 1) == CB_OK;
 }
 
 // The by-position entry under the bookkeeping cursor, if that is one.
 bool positionentry(IsamDb* db, int32_t item, int32_t& pos, int32_t& size) {
     uint8_t key[6] = {};
     int len = 0;
-    if (cbkeylen(db->space, &len) != 1 || len != 5) return false;
-    if (cbkey(db->space, key, sizeof key) != 1 || key[0] != keyByPosition) return false;
+    if (cbkeylen(db->space, &len) != CB_OK || len != 5) return false;
+    if (cbkey(db->space, key, sizeof key) != CB_OK || key[0] != keyByPosition) return false;
     pos = static_cast<int32_t>((uint32_t(key[1]) << 24) | (uint32_t(key[2]) << 16) |
                                (uint32_t(key[3]) << 8) | key[4]);
     size = item;
@@ -67,6 +67,18 @@ bool positionentry(IsamDb* db, int32_t item, int32_t& pos, int32_t& size) {
 } // namespace
 
 namespace isamimpl {
+
+bool writedata(IsamDb* db, int64_t pos, const void* data, size_t n) {
+    ++db->scans.writes; // before the write: even a failed one may have changed the file
+    const bool ok = platform::filewrite(db->handle, pos, data, n) == static_cast<long>(n);
+    if (!ok) {
+        const int64_t size = platform::filesize(db->handle); // a short write may have grown it
+        if (size >= 0) db->dataEnd = size;
+    } else {
+        db->dataEnd = std::max<int64_t>(db->dataEnd, pos + static_cast<int64_t>(n));
+    }
+    return ok;
+}
 
 int readslotword(IsamDb* db, int64_t pos, int16_t& word) {
     uint8_t w[2];
@@ -91,17 +103,17 @@ int32_t scanfrom(IsamDb* db, int64_t pos, bool& ioerror) {
 
 bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen) {
     int16_t word = 0;
-    if (readslotword(db, pos, word) != 1 || word <= 0) return fail(ISAM_IOERROR), false;
+    if (readslotword(db, pos, word) != 1 || word <= 0) return fail(ISAME_IOERROR), false;
     std::vector<char> data(static_cast<size_t>(word));
     if (platform::fileread(db->handle, static_cast<int64_t>(pos) + 2, data.data(), data.size()) !=
         word)
-        return fail(ISAM_IOERROR), false; // the slot runs past the end of the file
+        return fail(ISAME_IOERROR), false; // the slot runs past the end of the file
     rec.fields.clear();
     size_t at = 0;
     for (size_t i = 0; i < db->fieldNames.size(); ++i) {
         const void* end =
             at < data.size() ? std::memchr(data.data() + at, 0, data.size() - at) : nullptr;
-        if (!end) return fail(ISAM_IOERROR), false; // a record without its zero bytes
+        if (!end) return fail(ISAME_IOERROR), false; // a record without its zero bytes
         size_t len = static_cast<const char*>(end) - (data.data() + at);
         rec.fields.emplace_back(data.data() + at, len);
         at += len + 1;
@@ -115,46 +127,46 @@ int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
     if (db->space) {
         int32_t item = 0;
         int r = cbtail(db->space, &item);
-        if (r == -1) return fail(ISAM_CBTERROR);
+        if (r == CB_FAILED) return fail(ISAME_CBTERROR);
         uint8_t key[4] = {};
         // By-size entries sort last, so the tail is one whenever any slot is free.
-        if (r == 1 && cbkey(db->space, key, sizeof key) == 1 && key[0] == keyBySize) {
+        if (r == CB_OK && cbkey(db->space, key, sizeof key) == CB_OK && key[0] == keyBySize) {
             int32_t s = (key[1] << 8) | key[2];
             int32_t p = item;
             if (s >= n && n + 2 < s) {
                 int32_t rest = s - n - 2;
                 if (!writeword(db, static_cast<int64_t>(p) + n + 2, -rest))
-                    return fail(ISAM_IOERROR);
-                if (!changefree(db, p, s, p + n + 2, rest)) return fail(ISAM_CBTERROR);
+                    return fail(ISAME_IOERROR);
+                if (!changefree(db, p, s, p + n + 2, rest)) return fail(ISAME_CBTERROR);
                 return p;
             }
             if (s >= n) {
                 slotword = s; // the whole slot; up to 2 bytes stay unused
-                if (!deletefree(db, p, s)) return fail(ISAM_CBTERROR);
+                if (!deletefree(db, p, s)) return fail(ISAME_CBTERROR);
                 return p;
             }
         }
     }
     int64_t end = db->dataEnd;
-    if (end > INT32_MAX) return fail(ISAM_IOERROR);
+    if (end > INT32_MAX) return fail(ISAME_IOERROR);
     return static_cast<int32_t>(end);
 }
 
 int freeslot(IsamDb* db, int32_t p, int32_t b) {
     if (!db->space) {
         // Without an index file the slot is only marked free; a compress reclaims it.
-        return writeword(db, p, -b) ? 1 : fail(ISAM_IOERROR);
+        return writeword(db, p, -b) ? ISAM_OK : fail(ISAME_IOERROR);
     }
     SpaceKeys k(p, b);
     int32_t item = 0;
     int32_t q = 0, t = 0, o = 0, r = 0;
     int found = cbfind(db->space, k.pos, 5, &item);
-    if (found == -1) return fail(ISAM_CBTERROR);
-    if (found != -3) positionentry(db, item, q, t);
+    if (found == CB_FAILED) return fail(ISAME_CBTERROR);
+    if (found != CB_AFTER_LAST) positionentry(db, item, q, t);
     // From after the last entry this re-enters at the tail.
     int back = cbprev(db->space, &item);
-    if (back == -1) return fail(ISAM_CBTERROR);
-    if (back == 1) positionentry(db, item, o, r);
+    if (back == CB_FAILED) return fail(ISAME_CBTERROR);
+    if (back == CB_OK) positionentry(db, item, o, r);
     bool below = o != 0 && static_cast<int64_t>(o) + r + 2 == p;
     bool above = q != 0 && static_cast<int64_t>(p) + b + 2 == q;
     // A slot's length is a signed word: a merge that would pass it is not made.
@@ -166,21 +178,21 @@ int freeslot(IsamDb* db, int32_t p, int32_t b) {
 
     if (below && above) {
         int32_t size = r + b + t + 4;
-        if (!writeword(db, o, -size)) return fail(ISAM_IOERROR);
-        if (!deletefree(db, q, t) || !changefree(db, o, r, o, size)) return fail(ISAM_CBTERROR);
+        if (!writeword(db, o, -size)) return fail(ISAME_IOERROR);
+        if (!deletefree(db, q, t) || !changefree(db, o, r, o, size)) return fail(ISAME_CBTERROR);
     } else if (below) {
         int32_t size = r + b + 2;
-        if (!writeword(db, o, -size)) return fail(ISAM_IOERROR);
-        if (!changefree(db, o, r, o, size)) return fail(ISAM_CBTERROR);
+        if (!writeword(db, o, -size)) return fail(ISAME_IOERROR);
+        if (!changefree(db, o, r, o, size)) return fail(ISAME_CBTERROR);
     } else if (above) {
         int32_t size = b + t + 2;
-        if (!writeword(db, p, -size)) return fail(ISAM_IOERROR);
-        if (!changefree(db, q, t, p, size)) return fail(ISAM_CBTERROR);
+        if (!writeword(db, p, -size)) return fail(ISAME_IOERROR);
+        if (!changefree(db, q, t, p, size)) return fail(ISAME_CBTERROR);
     } else {
-        if (!writeword(db, p, -b)) return fail(ISAM_IOERROR);
-        if (!insertfree(db, p, b)) return fail(ISAM_CBTERROR);
+        if (!writeword(db, p, -b)) return fail(ISAME_IOERROR);
+        if (!insertfree(db, p, b)) return fail(ISAME_CBTERROR);
     }
-    return 1;
+    return ISAM_OK;
 }
 
 } // namespace isamimpl

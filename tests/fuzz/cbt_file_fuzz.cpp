@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    if (cbinit(0, 0) != 1) return 0;
+    if (cbinit(0, 0) != CB_OK) return 0;
     TreeHandle* a = cbopen(path.c_str(), nullptr);
     TreeHandle* b = a ? cbopen(path.c_str(), nullptr) : nullptr;
     if (a && b) {
@@ -43,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mustHandBack();
         int32_t item = 0;
         int steps = 0;
-        for (int r = cbhead(a, &item); r == 1 && steps < 3000; r = cbnext(a, &item), ++steps) {
+        for (int r = cbhead(a, &item); r == CB_OK && steps < 3000; r = cbnext(a, &item), ++steps) {
             char key[600];
             cbkey(a, key, sizeof key);
         }
         steps = 0;
-        for (int r = cbtail(b, &item); r == 1 && steps < 3000; r = cbprev(b, &item), ++steps)
+        for (int r = cbtail(b, &item); r == CB_OK && steps < 3000; r = cbprev(b, &item), ++steps)
             cbmark(b);
         cbfindmark(b, &item);
         mustHandBack();

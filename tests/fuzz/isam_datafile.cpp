@@ -42,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             isamaddindex(db, "Fuzz", nullptr);
             std::vector<char> small(5), big(40000);
             int steps = 0;
-            for (int r = isamfirst(db, phys); r == 1 && steps < 1000;
+            for (int r = isamfirst(db, phys); r == ISAM_OK && steps < 1000;
                  r = isamnext(db, phys), ++steps) {
                 isamread(db, phys, f.data(), small.data(), static_cast<int>(small.size()));
                 isamread(db, phys, f.data(), big.data(), static_cast<int>(big.size()));
             }
             isamcheck(db, false);
-            if (isamfirst(db, phys) == 1) isamdelete(db, phys);
+            if (isamfirst(db, phys) == ISAM_OK) isamdelete(db, phys);
             isamcheck(db, false);
         }
         isamclose(db);

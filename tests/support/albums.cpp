@@ -28,7 +28,7 @@ void makedatabase(const std::string& dir, const std::vector<NewAlbum>& albums,
     WorkingDir in(dir);
     IsamDb* db = isamcreate(name.c_str(), 512, catfieldnames);
     ASSERT_NE(db, nullptr) << isamerrstr(isamerror);
-    ASSERT_EQ(catbuildindexes(db), 1) << isamerrstr(isamerror);
+    ASSERT_EQ(catbuildindexes(db), ISAM_OK) << isamerrstr(isamerror);
     IsamIndex* index = isamindex(db, "Title");
     for (const NewAlbum& a : albums) {
         catclear();
@@ -51,9 +51,9 @@ void makedatabase(const std::string& dir, const std::vector<NewAlbum>& albums,
             std::snprintf(date, sizeof date, "%10ld", a.date);
             put(r.datemodified, sizeof r.datemodified, date);
         }
-        ASSERT_EQ(isamadd(db, index, catfields), 1) << isamerrstr(isamerror);
+        ASSERT_EQ(isamadd(db, index, catfields), ISAM_OK) << isamerrstr(isamerror);
     }
-    ASSERT_EQ(isamclose(db), 1);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
     isamexit();
 }
 
@@ -66,10 +66,10 @@ std::vector<StoredAlbum> storedalbums(const std::string& dir, const std::string&
         EXPECT_EQ(isamcheck(db), "");
         IsamIndex* index = isamindex(db, "Title");
         EXPECT_NE(index, nullptr);
-        for (int r = isamfirst(db, index); index && r == 1; r = isamnext(db, index)) {
+        for (int r = isamfirst(db, index); index && r == ISAM_OK; r = isamnext(db, index)) {
             char* fields[catfieldcount + 1] = {};
             char buffer[catmaxrecord + 1];
-            EXPECT_EQ(isamread(db, index, fields, buffer, sizeof buffer), 1);
+            EXPECT_EQ(isamread(db, index, fields, buffer, sizeof buffer), ISAM_OK);
             StoredAlbum album;
             for (int f = 0; f < catfieldcount; ++f)
                 album.emplace_back(fields[f] ? fields[f] : "");

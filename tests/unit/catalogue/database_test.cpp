@@ -64,7 +64,7 @@ class AlbumDatabase : public ::testing::Test {
     void create() {
         curdb = isamcreate("ROCK", 512, catfieldnames);
         ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
-        ASSERT_EQ(catbuildindexes(curdb), 1) << isamerrstr(isamerror);
+        ASSERT_EQ(catbuildindexes(curdb), ISAM_OK) << isamerrstr(isamerror);
         curindex = isamindex(curdb, "Artist");
         ASSERT_NE(curindex, nullptr);
     }
@@ -83,8 +83,8 @@ class AlbumDatabase : public ::testing::Test {
         IsamIndex* ix = isamindex(curdb, indexname);
         std::vector<std::string> out;
         if (!ix) return out;
-        for (int s = isamfirst(curdb, ix); s == 1; s = isamnext(curdb, ix)) {
-            if (catload(curdb, ix) != 1) break;
+        for (int s = isamfirst(curdb, ix); s == ISAM_OK; s = isamnext(curdb, ix)) {
+            if (catload(curdb, ix) != ISAM_OK) break;
             out.emplace_back(catfields[field]);
         }
         return out;
@@ -102,7 +102,7 @@ class AlbumDatabase : public ::testing::Test {
 
 TEST_F(AlbumDatabase, NewDatabaseHoldsTheThirteenIndexDefinitionsAndNothingElse) {
     create();
-    ASSERT_EQ(isamclose(curdb), 1);
+    ASSERT_EQ(isamclose(curdb), ISAM_OK);
     curdb = nullptr;
 
     // Read the index file back entry by entry.
@@ -111,11 +111,11 @@ TEST_F(AlbumDatabase, NewDatabaseHoldsTheThirteenIndexDefinitionsAndNothingElse)
     std::map<int32_t, std::vector<std::string>> definitions; // number -> name, key fields
     int others = 0;
     int32_t item = 0;
-    for (int s = cbnext(tree, &item); s == 1; s = cbnext(tree, &item)) {
+    for (int s = cbnext(tree, &item); s == CB_OK; s = cbnext(tree, &item)) {
         char key[512];
         int len = 0;
-        ASSERT_EQ(cbkeylen(tree, &len), 1);
-        ASSERT_EQ(cbkey(tree, key, sizeof key), 1);
+        ASSERT_EQ(cbkeylen(tree, &len), CB_OK);
+        ASSERT_EQ(cbkey(tree, key, sizeof key), CB_OK);
         if (len == 0 || key[0] != 0) {
             ++others;
             continue;
@@ -153,7 +153,7 @@ TEST_F(AlbumDatabase, NewDatabaseHoldsTheThirteenIndexDefinitionsAndNothingElse)
     for (const CatIndexDefinition& def : catindexes) {
         IsamIndex* ix = isamindex(curdb, def.name);
         ASSERT_NE(ix, nullptr) << def.name;
-        EXPECT_EQ(isamfirst(curdb, ix), -3) << def.name;
+        EXPECT_EQ(isamfirst(curdb, ix), ISAM_AFTER_LAST) << def.name;
     }
     size_t header = 4;
     for (int i = 0; i < catfieldcount; ++i)
@@ -186,7 +186,7 @@ TEST_F(AlbumDatabase, FullAlbumIsStoredAsLargestRecordAndLoadsBackWhole) {
 
     // catadd left curindex on the new album.
     std::memset(&catrecord, 0, sizeof catrecord);
-    ASSERT_EQ(catload(curdb, curindex), 1);
+    ASSERT_EQ(catload(curdb, curindex), ISAM_OK);
     EXPECT_EQ(std::memcmp(&catrecord, &stored, sizeof stored), 0);
     EXPECT_STREQ(catrecord.datemodified, "1234567890");
 }
@@ -198,7 +198,7 @@ TEST_F(AlbumDatabase, LoadOverwritesOnlyTheTextAndKeepsBuffersTerminated) {
     std::memset(&catrecord, 'q', sizeof catrecord);
     for (int i = 0; i < catfieldcount; ++i)
         catfields[i][catsizes[static_cast<size_t>(i)] - 1] = '\0';
-    ASSERT_EQ(catload(curdb, curindex), 1);
+    ASSERT_EQ(catload(curdb, curindex), ISAM_OK);
     EXPECT_STREQ(catrecord.title, "Short");
     EXPECT_STREQ(catrecord.artist, "Band");
     EXPECT_STREQ(catrecord.comments, "");
@@ -209,16 +209,16 @@ TEST_F(AlbumDatabase, FailingLoadLeavesTheAlbumAlone) {
     create();
     add("Kept", "Someone");
     IsamIndex* title = isamindex(curdb, "Title");
-    ASSERT_EQ(isamlast(curdb, title), 1);
-    ASSERT_EQ(isamnext(curdb, title), -3);
+    ASSERT_EQ(isamlast(curdb, title), ISAM_OK);
+    ASSERT_EQ(isamnext(curdb, title), ISAM_AFTER_LAST);
     std::snprintf(catrecord.title, sizeof catrecord.title, "Typed");
-    EXPECT_EQ(catload(curdb, title), -3);
+    EXPECT_EQ(catload(curdb, title), ISAM_AFTER_LAST);
     EXPECT_STREQ(catrecord.title, "Typed");
 
     IsamDb* stale = curdb;
-    ASSERT_EQ(isamclose(curdb), 1);
+    ASSERT_EQ(isamclose(curdb), ISAM_OK);
     curdb = nullptr;
-    EXPECT_EQ(catload(stale, title), -1);
+    EXPECT_EQ(catload(stale, title), ISAM_FAILED);
     EXPECT_STREQ(catrecord.title, "Typed");
 }
 
@@ -242,9 +242,9 @@ TEST_F(AlbumDatabase, LoadFromADatabaseWithOtherFieldCountsStaysInItsBuffers) {
     record.push_back(nullptr);
     IsamIndex* physical = isamindex(wide, "Physical Index");
     ASSERT_NE(physical, nullptr);
-    ASSERT_EQ(isamadd(wide, physical, record.data()), 1);
+    ASSERT_EQ(isamadd(wide, physical, record.data()), ISAM_OK);
     catclear();
-    ASSERT_EQ(catload(wide, physical), 1);
+    ASSERT_EQ(catload(wide, physical), ISAM_OK);
     EXPECT_STREQ(catrecord.title, "wide title");
     EXPECT_STREQ(catrecord.reserved[6], "");
 
@@ -253,9 +253,9 @@ TEST_F(AlbumDatabase, LoadFromADatabaseWithOtherFieldCountsStaysInItsBuffers) {
     ASSERT_NE(narrow, nullptr);
     const char* narrowrecord[] = {"narrow", "duo", nullptr};
     IsamIndex* np = isamindex(narrow, "Physical Index");
-    ASSERT_EQ(isamadd(narrow, np, narrowrecord), 1);
+    ASSERT_EQ(isamadd(narrow, np, narrowrecord), ISAM_OK);
     std::snprintf(catrecord.comments, sizeof catrecord.comments, "kept");
-    ASSERT_EQ(catload(narrow, np), 1);
+    ASSERT_EQ(catload(narrow, np), ISAM_OK);
     EXPECT_STREQ(catrecord.title, "narrow");
     EXPECT_STREQ(catrecord.artist, "duo");
     EXPECT_STREQ(catrecord.comments, "kept");
@@ -271,7 +271,7 @@ TEST_F(AlbumDatabase, FailedAddIsReportedAndTheAlbumCanBeAddedAgain) {
 
     // The disk refuses the record: the report shows the add's own error.
     platform::setfilewritehook(failwrites);
-    const bool added = failedadd(ISAM_IOERROR);
+    const bool added = failedadd(ISAME_IOERROR);
     platform::setfilewritehook(nullptr);
     EXPECT_FALSE(added);
     EXPECT_STREQ(catrecord.title, "Try Again");
@@ -281,9 +281,9 @@ TEST_F(AlbumDatabase, FailedAddIsReportedAndTheAlbumCanBeAddedAgain) {
     EXPECT_EQ(walk("Title", FLD_TITLE), std::vector<std::string>{"Try Again"});
 
     // No open database at all.
-    ASSERT_EQ(isamclose(curdb), 1);
+    ASSERT_EQ(isamclose(curdb), ISAM_OK);
     curdb = nullptr;
-    EXPECT_FALSE(failedadd(ISAM_BADDB));
+    EXPECT_FALSE(failedadd(ISAME_BADDB));
 }
 
 TEST_F(AlbumDatabase, ArtistsDifferingOnlyInCaseSortTogether) {
@@ -317,11 +317,11 @@ TEST_F(AlbumDatabase, BuildingShowsProgressAndCountsTheIndexes) {
 
     // Rebuild the index file and define the indexes again over the 25 albums.
     ASSERT_GT(twopen(11, 25, 13, 53, 0, (0x17L << 16) | 0x1F), 0);
-    ASSERT_EQ(isamnewindexfile(curdb, 512, 1), 1);
+    ASSERT_EQ(isamnewindexfile(curdb, 512, 1), ISAM_OK);
     isamprogress(catprogress);
     dbmrebuilding = 1;
     catlastprogress = 0;
-    EXPECT_EQ(catdefineindexes(curdb), 1);
+    EXPECT_EQ(catdefineindexes(curdb), ISAM_OK);
     dbmrebuilding = 0;
     EXPECT_EQ(catindexcounter, 0);
     EXPECT_EQ(catlastprogress, 20);
@@ -334,8 +334,8 @@ TEST_F(AlbumDatabase, BuildingShowsProgressAndCountsTheIndexes) {
 TEST_F(AlbumDatabase, FailingIndexDefinitionEndsTheProgram) {
     create();
     // The indexes exist already: defining them again fails on the first name.
-    EXPECT_EQ(catbuildindexes(curdb), -1);
-    EXPECT_EQ(isamerror, ISAM_DUPINDEX);
+    EXPECT_EQ(catbuildindexes(curdb), ISAM_FAILED);
+    EXPECT_EQ(isamerror, ISAME_DUPINDEX);
     EXPECT_EQ(catindexcounter, 0);
     // The fatal exit clears the screen (the headless one) before it writes its message.
     EXPECT_EXIT(catdefineindexes(curdb), ::testing::ExitedWithCode(4), "Database Error");

@@ -41,7 +41,7 @@ class Entry : public ::testing::Test {
             [](platform::HeadlessConsole&) { throw std::runtime_error("key script ran dry"); });
         curdb = isamcreate("ROCK", 512, catfieldnames);
         ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
-        ASSERT_EQ(catbuildindexes(curdb), 1) << isamerrstr(isamerror);
+        ASSERT_EQ(catbuildindexes(curdb), ISAM_OK) << isamerrstr(isamerror);
         catediting = 0;
         catclear();
     }
@@ -96,9 +96,9 @@ class Entry : public ::testing::Test {
         std::vector<Stored> out;
         IsamIndex* index = isamindex(curdb, "Title");
         EXPECT_NE(index, nullptr);
-        for (int r = isamfirst(curdb, index); r == 1; r = isamnext(curdb, index)) {
+        for (int r = isamfirst(curdb, index); r == ISAM_OK; r = isamnext(curdb, index)) {
             catclear();
-            EXPECT_EQ(catload(curdb, index), 1);
+            EXPECT_EQ(catload(curdb, index), ISAM_OK);
             Stored s{catrecord.title,
                      catrecord.artist,
                      catrecord.category,
@@ -444,7 +444,7 @@ TEST_F(Entry, FailedStoreIsReportedAndEndsTheScreen) {
     // The report names the failed action, the database and the engine's error; after the
     // key that closes it nothing more: the screen must end on its own.
     const std::string report =
-        std::string("Error Adding Record to \"rock\": ") + isamerrstr(ISAM_IOERROR);
+        std::string("Error Adding Record to \"rock\": ") + isamerrstr(ISAME_IOERROR);
     bool reported = false;
     con->pushaction([&](platform::HeadlessConsole& c) { reported = c.find(report); });
     key(KC_ENTER);
@@ -467,7 +467,7 @@ TEST_F(Entry, WithoutTheArtistYearIndexNothingCanBeAdded) {
     ASSERT_EQ(shots.size(), 1u);
     bool shown = false;
     for (const std::string& row : shots[0])
-        shown = shown || row.find(isamerrstr(ISAM_UNKNOWNINDEX)) != std::string::npos;
+        shown = shown || row.find(isamerrstr(ISAME_UNKNOWNINDEX)) != std::string::npos;
     EXPECT_TRUE(shown);
     EXPECT_FALSE(con->find("Title:"));
 }

@@ -37,7 +37,7 @@ class ViewSteps : public ::testing::Test {
             [](platform::HeadlessConsole&) { throw std::runtime_error("key script ran dry"); });
         curdb = isamcreate("VIEW", 512, catfieldnames);
         ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
-        ASSERT_EQ(catbuildindexes(curdb), 1) << isamerrstr(isamerror);
+        ASSERT_EQ(catbuildindexes(curdb), ISAM_OK) << isamerrstr(isamerror);
         curindex = isamindex(curdb, "Artist");
         // Artists in index order, each with a title that tells them apart.
         for (const char* artist : {"Abba", "Beatles", "beatles", "Bread", "Cream"}) {
@@ -77,8 +77,8 @@ class ViewSteps : public ::testing::Test {
     }
     void positionon(const char* artist) {
         const char* key[] = {artist, nullptr};
-        ASSERT_EQ(isamfind(curdb, curindex, const_cast<IsamFields>(key)), 2);
-        ASSERT_EQ(isammark(curdb, curindex), 1);
+        ASSERT_EQ(isamfind(curdb, curindex, const_cast<IsamFields>(key)), ISAM_FOUND);
+        ASSERT_EQ(isammark(curdb, curindex), ISAM_OK);
     }
 
     platform::HeadlessScope con;
@@ -146,12 +146,12 @@ TEST_F(ViewSteps, ScanThatCannotGetBackToItsMarkTellsTheError) {
     const char* values[] = {"zz", nullptr};
     catsearchvalues = const_cast<IsamFields>(values);
     locatescan = 1;
-    ASSERT_EQ(isamfirst(curdb, curindex), 1);
+    ASSERT_EQ(isamfirst(curdb, curindex), ISAM_OK);
     std::vector<std::string> screen;
     con->pushaction([&](platform::HeadlessConsole& c) { screen = c.rows(); });
     con->pushkey(KC_ENTER);
     EXPECT_FALSE(catscanstep(true, false));
-    ASSERT_EQ(isamerror, ISAM_CBTERROR);
+    ASSERT_EQ(isamerror, ISAME_CBTERROR);
     const std::string told = cberrorstr(cberror);
     EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [&](const std::string& row) {
         return row.find(told) != std::string::npos;

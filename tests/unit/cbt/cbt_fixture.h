@@ -21,7 +21,7 @@ class CbtTest : public ::testing::Test {
     void TearDown() override {
         if (cbbufsize() != 0) cbexit();
     }
-    std::string path(const std::string& name) const { return dir_ / name; }
+    std::string path(const std::string& name) const { return tempDir / name; }
     std::vector<uint8_t> bytes(const std::string& name) const {
         std::ifstream in(path(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -43,5 +43,5 @@ class CbtTest : public ::testing::Test {
         }
     }
 
-    support::TempDir dir_{"opal-cbt"};
+    support::TempDir tempDir{"opal-cbt"};
 };

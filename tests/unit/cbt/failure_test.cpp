@@ -20,7 +20,7 @@ class FailureTest : public CbtTest {
   protected:
     void SetUp() override {
         CbtTest::SetUp();
-        ASSERT_EQ(cbinit(0, 0), 1);
+        ASSERT_EQ(cbinit(0, 0), CB_OK);
     }
     void TearDown() override {
         platform::setfilewritehook(nullptr);
@@ -31,7 +31,7 @@ class FailureTest : public CbtTest {
         EXPECT_NE(t, nullptr);
         for (int i = 0; i < n; ++i) {
             const std::string k = "entry-" + std::to_string(i * 7919 % 100000);
-            EXPECT_EQ(cbinsert(t, k.data(), int(k.size()), i, 1), 1);
+            EXPECT_EQ(cbinsert(t, k.data(), int(k.size()), i, 1), CB_OK);
         }
         return t;
     }
@@ -43,7 +43,7 @@ TEST_F(FailureTest, FailedWriteOfANewBlock) {
     ASSERT_NE(t, nullptr);
     for (auto hook : {failEveryWrite, shortEveryWrite}) {
         platform::setfilewritehook(hook);
-        EXPECT_EQ(cbinsert(t, "a", 1, 1, 0), -1);
+        EXPECT_EQ(cbinsert(t, "a", 1, 1, 0), CB_FAILED);
         EXPECT_EQ(cberror, CBE_PUTBLOCK);
         EXPECT_EQ(cbcontext, CBC_GETBLOCK);
         EXPECT_EQ(cbfunction, CBF_INSERT);
@@ -51,7 +51,7 @@ TEST_F(FailureTest, FailedWriteOfANewBlock) {
         platform::setfilewritehook(nullptr);
         expectSound(t, 0);
     }
-    EXPECT_EQ(cbinsert(t, "a", 1, 1, 0), 1);
+    EXPECT_EQ(cbinsert(t, "a", 1, 1, 0), CB_OK);
     expectSound(t, 1);
 }
 
@@ -59,16 +59,16 @@ TEST_F(FailureTest, FailedFlushKeepsTheHandleOpenAndLosesNothing) {
     TreeHandle* t = filled("t.idx", 300);
     for (auto hook : {failEveryWrite, shortEveryWrite}) {
         platform::setfilewritehook(hook);
-        EXPECT_EQ(cbflush(t), -1);
+        EXPECT_EQ(cbflush(t), CB_FAILED);
         EXPECT_EQ(cberror, CBE_FLUSH);
         EXPECT_EQ(cbcontext, CBC_FLUSHTREE);
-        EXPECT_EQ(cbclose(t), -1); // the flush fails, so the handle stays open
+        EXPECT_EQ(cbclose(t), CB_FAILED); // the flush fails, so the handle stays open
         EXPECT_EQ(cbfunction, CBF_CLOSE);
         EXPECT_EQ(cberror, CBE_FLUSH);
         EXPECT_EQ(lent(), 0);
         platform::setfilewritehook(nullptr);
     }
-    ASSERT_EQ(cbclose(t), 1);
+    ASSERT_EQ(cbclose(t), CB_OK);
     t = cbopen(path("t.idx").c_str(), nullptr);
     ASSERT_NE(t, nullptr);
     expectSound(t, 300);
@@ -76,7 +76,7 @@ TEST_F(FailureTest, FailedFlushKeepsTheHandleOpenAndLosesNothing) {
 
 TEST_F(FailureTest, DirtyVictimsThatCannotBeWrittenMakeFetchesFail) {
     TreeHandle* t = filled("t.idx", 400);
-    ASSERT_EQ(cbflush(t), 1);
+    ASSERT_EQ(cbflush(t), CB_OK);
     TreeHandle* o = cbcreate(path("o.idx").c_str(), nullptr, 0);
     ASSERT_NE(o, nullptr);
     // Every buffer now holds a changed block of the other file.
@@ -88,18 +88,18 @@ TEST_F(FailureTest, DirtyVictimsThatCannotBeWrittenMakeFetchesFail) {
     }
     platform::setfilewritehook(failEveryWrite);
     int32_t item = -7;
-    EXPECT_EQ(cbfind(t, "entry-0", 7, &item), -1);
+    EXPECT_EQ(cbfind(t, "entry-0", 7, &item), CB_FAILED);
     EXPECT_EQ(cberror, CBE_GETBLOCK);
     EXPECT_EQ(cbcontext, CBC_FINDLEAF);
     EXPECT_EQ(item, -7);
-    EXPECT_EQ(cbinsert(t, "x", 1, 1, 1), -1);
+    EXPECT_EQ(cbinsert(t, "x", 1, 1, 1), CB_FAILED);
     EXPECT_EQ(cberror, CBE_GETBLOCK);
     EXPECT_EQ(lent(), 0);
     platform::setfilewritehook(nullptr);
     // The changes that could not be written were kept and reach the disk later.
-    EXPECT_EQ(cbfind(t, "entry-0", 7, &item), 2);
+    EXPECT_EQ(cbfind(t, "entry-0", 7, &item), CB_FOUND);
     EXPECT_EQ(item, 0);
-    ASSERT_EQ(cbclose(o), 1);
+    ASSERT_EQ(cbclose(o), CB_OK);
     const std::vector<uint8_t> ob = bytes("o.idx");
     ASSERT_EQ(ob.size(), 6u * 512);
     for (int i = 0; i < 5; ++i)
@@ -113,18 +113,18 @@ TEST_F(FailureTest, ExitReportsTheFirstFailedCloseAndReleasesEverything) {
     ASSERT_NE(b, nullptr);
     filled("b.idx", 50);
     platform::setfilewritehook(shortEveryWrite);
-    EXPECT_EQ(cbexit(), -1);
+    EXPECT_EQ(cbexit(), CB_FAILED);
     EXPECT_EQ(cberror, CBE_FLUSH);
     EXPECT_EQ(cbcontext, CBC_FLUSHTREE);
     EXPECT_EQ(cbfunction, CBF_CLOSE);
     EXPECT_EQ(cbbufsize(), 0);
     EXPECT_TRUE(cbt::handles.empty());
     EXPECT_TRUE(cbt::btfiles.empty());
-    EXPECT_EQ(cbnext(a, nullptr), -1);
+    EXPECT_EQ(cbnext(a, nullptr), CB_FAILED);
     EXPECT_EQ(cberror, CBE_BADTREE);
     platform::setfilewritehook(nullptr);
     // The process can start again and open the files it could not close cleanly.
-    ASSERT_EQ(cbinit(0, 0), 1);
+    ASSERT_EQ(cbinit(0, 0), CB_OK);
     EXPECT_NE(cbopen(path("b.idx").c_str(), nullptr), nullptr);
 }
 
@@ -132,7 +132,7 @@ TEST_F(FailureTest, ExitReportsTheFirstFailedCloseAndReleasesEverything) {
 // tree is corrupted" (or succeeds where it does not need it) and nothing reads outside it.
 TEST_F(FailureTest, DamagedNodesAreReportedNotRead) {
     TreeHandle* t = filled("t.idx", 500);
-    ASSERT_EQ(cbclose(t), 1);
+    ASSERT_EQ(cbclose(t), CB_OK);
     const std::vector<uint8_t> good = bytes("t.idx");
     struct Damage {
         const char* what;
@@ -167,7 +167,7 @@ TEST_F(FailureTest, DamagedNodesAreReportedNotRead) {
             int corrupt = 0;
             int32_t item = 0;
             auto note = [&](int r) {
-                if (r == -1) {
+                if (r == CB_FAILED) {
                     EXPECT_TRUE(cberror == CBE_CORRUPT || cberror == CBE_BADCURSOR ||
                                 cberror == CBE_NOTFOUND || cberror == CBE_GETBLOCK)
                         << d.what << " block " << block << " error " << cberror;
@@ -180,7 +180,8 @@ TEST_F(FailureTest, DamagedNodesAreReportedNotRead) {
                 note(cbfind(h, k.data(), int(k.size()), &item));
             }
             int steps = 0;
-            for (int r = cbhead(h, &item); r == 1 && steps < 2000; r = cbnext(h, &item), ++steps)
+            for (int r = cbhead(h, &item); r == CB_OK && steps < 2000;
+                 r = cbnext(h, &item), ++steps)
                 note(r);
             note(cbtail(h, &item));
             note(cbprev(h, &item));

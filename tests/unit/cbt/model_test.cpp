@@ -30,8 +30,10 @@ bool sameKey(const std::string& a, const std::string& b) {
            cbdefaultcompare(a.data(), int(a.size()), b.data(), int(b.size())) == 0;
 }
 
+constexpr int markNeverSet = -1;
 struct MCursor {
-    int state = -2; // 1 on `at`, -2 before the first, -3 after the last, -1 (marks) never set
+    // CB_OK on `at`, CB_BEFORE_FIRST, CB_AFTER_LAST; markNeverSet for a mark not yet set
+    int state = CB_BEFORE_FIRST;
     Pair at;
 };
 
@@ -100,16 +102,16 @@ class ModelRun {
         if (got != want)
             fail("result " + std::to_string(got) + " want " + std::to_string(want) + " cberror " +
                  std::to_string(cberror));
-        else if (want == -1 && cberror != err)
+        else if (want == CB_FAILED && cberror != err)
             fail("cberror " + std::to_string(cberror) + " want " + std::to_string(err));
     }
 
     void removeFromCursors(const Pair& p) {
         auto move = [&](MCursor& c) {
-            if (c.state != 1 || cmpPair(c.at, p) != 0) return;
+            if (c.state != CB_OK || cmpPair(c.at, p) != 0) return;
             auto it = model_.upper_bound(p);
             if (it == model_.end())
-                c = MCursor{-3, {}};
+                c = MCursor{CB_AFTER_LAST, {}};
             else
                 c.at = *it;
         };
@@ -119,7 +121,7 @@ class ModelRun {
             move(c);
     }
     MCursor atOrEnd(std::set<Pair, PairLess>::iterator it) {
-        return it == model_.end() ? MCursor{-3, {}} : MCursor{1, *it};
+        return it == model_.end() ? MCursor{CB_AFTER_LAST, {}} : MCursor{CB_OK, *it};
     }
 
     void opInsert(int h);
@@ -139,7 +141,7 @@ class ModelRun {
     std::set<Pair, PairLess> model_;
     TreeHandle* h_[3] = {};
     MCursor cur_[3];
-    MCursor mark_[3] = {{-1, {}}, {-1, {}}, {-1, {}}};
+    MCursor mark_[3] = {{markNeverSet, {}}, {markNeverSet, {}}, {markNeverSet, {}}};
     long step_ = 0;
     std::string opName_;
     std::string error_;
@@ -156,14 +158,14 @@ void ModelRun::opInsert(int h) {
         equalKey = it != model_.end() && sameKey(it->key, p.key);
     }
     const int r = cbinsert(h_[h], p.key.data(), int(p.key.size()), p.item, dups);
-    if (exists) return expectCode(r, -1, CBE_DUPPAIR);
+    if (exists) return expectCode(r, CB_FAILED, CBE_DUPPAIR);
     if (equalKey) {
         // Only the neighbours in the same leaf are examined, so either answer is right.
-        if (r == -1 && cberror != CBE_DUPKEY) fail("want duplicate key not allowed");
-        if (r == 1) model_.insert(p);
+        if (r == CB_FAILED && cberror != CBE_DUPKEY) fail("want duplicate key not allowed");
+        if (r == CB_OK) model_.insert(p);
         return;
     }
-    expectCode(r, 1, 0);
+    expectCode(r, CB_OK, 0);
     model_.insert(p);
 }
 
@@ -172,9 +174,9 @@ void ModelRun::opDelete(int h) {
         !model_.empty() && rng_() % 5 != 0 ? randomExisting() : Pair{randomKey(), randomItem()};
     opName_ = "delete";
     const int r = cbdelete(h_[h], p.key.data(), int(p.key.size()), p.item);
-    if (model_.empty()) return expectCode(r, -1, CBE_EMPTY);
-    if (!model_.count(p)) return expectCode(r, -1, CBE_NOTFOUND);
-    expectCode(r, 1, 0);
+    if (model_.empty()) return expectCode(r, CB_FAILED, CBE_EMPTY);
+    if (!model_.count(p)) return expectCode(r, CB_FAILED, CBE_NOTFOUND);
+    expectCode(r, CB_OK, 0);
     model_.erase(p);
     removeFromCursors(p);
 }
@@ -190,13 +192,13 @@ void ModelRun::opModify(int h) {
     const int r = cbmodify(h_[h], o.key.data(), int(o.key.size()), o.item, n.key.data(),
                            int(n.key.size()), n.item, dups);
     if (cmpPair(o, n) == 0) {
-        expectCode(r, 1, 0);
-        if (cur_[h].state == 1 && cmpPair(cur_[h].at, o) == 0)
+        expectCode(r, CB_OK, 0);
+        if (cur_[h].state == CB_OK && cmpPair(cur_[h].at, o) == 0)
             cur_[h] = atOrEnd(model_.upper_bound(o));
         return;
     }
-    if (model_.empty()) return expectCode(r, -1, CBE_EMPTY);
-    if (model_.count(n)) return expectCode(r, -1, CBE_DUPPAIR);
+    if (model_.empty()) return expectCode(r, CB_FAILED, CBE_EMPTY);
+    if (model_.count(n)) return expectCode(r, CB_FAILED, CBE_DUPPAIR);
     bool equalKey = false;
     if (!dups) {
         for (auto it = model_.lower_bound(Pair{n.key, INT32_MIN});
@@ -204,15 +206,15 @@ void ModelRun::opModify(int h) {
             if (cmpPair(*it, o) != 0) equalKey = true;
     }
     if (equalKey) {
-        if (r == -1 && cberror != CBE_DUPKEY && cberror != CBE_NOTFOUND)
+        if (r == CB_FAILED && cberror != CBE_DUPKEY && cberror != CBE_NOTFOUND)
             fail("modify failed with " + std::to_string(cberror));
-        if (r == -1) return;
+        if (r == CB_FAILED) return;
     } else if (!model_.count(o)) {
-        return expectCode(r, -1, CBE_NOTFOUND);
+        return expectCode(r, CB_FAILED, CBE_NOTFOUND);
     } else {
-        expectCode(r, 1, 0);
+        expectCode(r, CB_OK, 0);
     }
-    if (r != 1) return;
+    if (r != CB_OK) return;
     if (!model_.count(o)) return fail("modify of a missing pair succeeded");
     model_.erase(o);
     removeFromCursors(o);
@@ -228,9 +230,9 @@ void ModelRun::opFind(int h, bool byItem) {
                          : cbfind(h_[h], p.key.data(), int(p.key.size()), &item);
     auto it = model_.lower_bound(Pair{p.key, byItem ? p.item : 0});
     cur_[h] = atOrEnd(it);
-    if (it == model_.end()) return expectCode(r, -3, 0);
+    if (it == model_.end()) return expectCode(r, CB_AFTER_LAST, 0);
     const bool same = sameKey(it->key, p.key) && (!byItem || it->item == p.item);
-    expectCode(r, same ? 2 : 3, 0);
+    expectCode(r, same ? CB_FOUND : CB_NEXT_KEY, 0);
     if (item != it->item) fail("find gave item " + std::to_string(item));
 }
 
@@ -243,19 +245,20 @@ void ModelRun::opMove(int h, int kind) {
     case 0:
         opName_ = "next";
         r = cbnext(h_[h], &item);
-        if (c.state == -2)
+        if (c.state == CB_BEFORE_FIRST)
             want = atOrEnd(model_.begin());
-        else if (c.state == 1)
+        else if (c.state == CB_OK)
             want = atOrEnd(model_.upper_bound(c.at));
         break;
     case 1:
         opName_ = "prev";
         r = cbprev(h_[h], &item);
-        if (c.state == -3)
-            want = model_.empty() ? MCursor{-2, {}} : MCursor{1, *model_.rbegin()};
-        else if (c.state == 1) {
+        if (c.state == CB_AFTER_LAST)
+            want = model_.empty() ? MCursor{CB_BEFORE_FIRST, {}} : MCursor{CB_OK, *model_.rbegin()};
+        else if (c.state == CB_OK) {
             auto it = model_.lower_bound(c.at);
-            want = it == model_.begin() ? MCursor{-2, {}} : MCursor{1, *std::prev(it)};
+            want = it == model_.begin() ? MCursor{CB_BEFORE_FIRST, {}}
+                                        : MCursor{CB_OK, *std::prev(it)};
         }
         break;
     case 2:
@@ -266,23 +269,23 @@ void ModelRun::opMove(int h, int kind) {
     case 3:
         opName_ = "tail";
         r = cbtail(h_[h], &item);
-        want = model_.empty() ? MCursor{-2, {}} : MCursor{1, *model_.rbegin()};
+        want = model_.empty() ? MCursor{CB_BEFORE_FIRST, {}} : MCursor{CB_OK, *model_.rbegin()};
         break;
     case 4:
         opName_ = "mark";
         r = cbmark(h_[h]);
         mark_[h] = c;
-        return expectCode(r, 1, 0);
+        return expectCode(r, CB_OK, 0);
     default:
         opName_ = "findmark";
         r = cbfindmark(h_[h], &item);
-        if (mark_[h].state == -1) return expectCode(r, -1, CBE_NOMARK);
+        if (mark_[h].state == markNeverSet) return expectCode(r, CB_FAILED, CBE_NOMARK);
         want = mark_[h];
         break;
     }
     c = want;
     expectCode(r, want.state, 0);
-    if (want.state == 1 && item != want.at.item) fail("moved to item " + std::to_string(item));
+    if (want.state == CB_OK && item != want.at.item) fail("moved to item " + std::to_string(item));
 }
 
 void ModelRun::verifyCursors() {
@@ -294,7 +297,7 @@ void ModelRun::verifyCursors() {
                  std::to_string(cur_[h].state));
             return;
         }
-        if (r != 1) continue;
+        if (r != CB_OK) continue;
         char buf[600];
         int len = -1;
         cbkeylen(h_[h], &len);
@@ -320,21 +323,21 @@ void ModelRun::verifyStructure() {
 void ModelRun::reopen() {
     opName_ = "close and reopen";
     for (auto& h : h_)
-        if (cbclose(h) != 1) return fail("close failed");
+        if (cbclose(h) != CB_OK) return fail("close failed");
     for (auto& h : h_)
         if (!(h = cbopen(file_.c_str(), nullptr))) return fail("reopen failed");
     for (int i = 0; i < 3; ++i) {
-        cur_[i] = MCursor{-2, {}};
-        mark_[i] = MCursor{-1, {}};
+        cur_[i] = MCursor{CB_BEFORE_FIRST, {}};
+        mark_[i] = MCursor{markNeverSet, {}};
     }
     // Every entry comes back, in order.
     auto it = model_.begin();
     int32_t item = 0;
-    for (int r = cbnext(h_[1], &item); r == 1; r = cbnext(h_[1], &item), ++it) {
+    for (int r = cbnext(h_[1], &item); r == CB_OK; r = cbnext(h_[1], &item), ++it) {
         if (it == model_.end() || it->item != item) return fail("entry lost or changed");
     }
     if (it != model_.end()) return fail("entries missing after reopen");
-    cur_[1] = MCursor{-3, {}};
+    cur_[1] = MCursor{CB_AFTER_LAST, {}};
 }
 
 std::string ModelRun::run() {
@@ -368,7 +371,7 @@ std::string ModelRun::run() {
     opName_ = "delete all";
     while (error_.empty() && !model_.empty()) {
         Pair p = *model_.begin();
-        if (cbdelete(h_[step_ % 3], p.key.data(), int(p.key.size()), p.item) != 1)
+        if (cbdelete(h_[step_ % 3], p.key.data(), int(p.key.size()), p.item) != CB_OK)
             fail("final delete failed");
         model_.erase(p);
         ++step_;
@@ -396,11 +399,11 @@ TEST_F(CbtTest, RandomOperationsMatchModelOnThreeHandles) {
     const std::vector<Run> runs = {{1, 4}, {77, 5}, {4242, 5}, {90210, 64}};
 #endif
     for (const Run& r : runs) {
-        ASSERT_EQ(cbinit(r.buffers, 512), 1);
+        ASSERT_EQ(cbinit(r.buffers, 512), CB_OK);
         ModelRun run(r.seed, path("model" + std::to_string(r.seed) + ".idx"), 100000);
         const std::string error = run.run();
         EXPECT_EQ(error, "") << "seed " << r.seed << ", " << r.buffers << " buffers";
-        ASSERT_EQ(cbexit(), 1);
+        ASSERT_EQ(cbexit(), CB_OK);
         if (!error.empty()) break;
     }
 }

@@ -38,18 +38,18 @@ TEST_F(CbtTest, InitSizesThePool) {
         int count, size, wantCount, wantSize;
     };
     for (const Case& c : {Case{0, 0, 5, 512}, Case{2, 20, 4, 512}, Case{7, 1024, 7, 1024}}) {
-        ASSERT_EQ(cbinit(c.count, c.size), 1);
+        ASSERT_EQ(cbinit(c.count, c.size), CB_OK);
         EXPECT_EQ(cbbufcnt(), c.wantCount);
         EXPECT_EQ(cbbufsize(), c.wantSize);
-        ASSERT_EQ(cbexit(), 1);
+        ASSERT_EQ(cbexit(), CB_OK);
         EXPECT_EQ(cbbufsize(), 0);
         EXPECT_EQ(cbbufcnt(), 0);
     }
 }
 
 TEST_F(CbtTest, SecondInitFailsAndKeepsThePool) {
-    ASSERT_EQ(cbinit(6, 1024), 1);
-    EXPECT_EQ(cbinit(0, 0), -1);
+    ASSERT_EQ(cbinit(6, 1024), CB_OK);
+    EXPECT_EQ(cbinit(0, 0), CB_FAILED);
     EXPECT_EQ(cberror, CBE_POOL);
     EXPECT_EQ(cbcontext, CBC_ALLOCPOOL);
     EXPECT_EQ(cbbufcnt(), 6);
@@ -57,9 +57,9 @@ TEST_F(CbtTest, SecondInitFailsAndKeepsThePool) {
 }
 
 TEST_F(CbtTest, AddingAndRemovingBuffers) {
-    EXPECT_EQ(cbaddbufs(3), -1);
+    EXPECT_EQ(cbaddbufs(3), CB_FAILED);
     EXPECT_EQ(cberror, CBE_NOPOOL);
-    ASSERT_EQ(cbinit(0, 0), 1);
+    ASSERT_EQ(cbinit(0, 0), CB_OK);
     EXPECT_EQ(cbrmbufs(10), 1); // never below 4
     EXPECT_EQ(cbbufcnt(), 4);
     EXPECT_EQ(cbaddbufs(3), 3);
@@ -68,13 +68,13 @@ TEST_F(CbtTest, AddingAndRemovingBuffers) {
 }
 
 TEST_F(CbtTest, ExitWithoutPool) {
-    EXPECT_EQ(cbexit(), -1);
+    EXPECT_EQ(cbexit(), CB_FAILED);
     EXPECT_EQ(cberror, CBE_NOPOOL);
     EXPECT_EQ(cbcontext, CBC_RELEASEALL);
 }
 
 TEST_F(CbtTest, CreateMakesOneBlockWithTheControlRecord) {
-    ASSERT_EQ(cbinit(0, 0), 1);
+    ASSERT_EQ(cbinit(0, 0), CB_OK);
     struct Case {
         int asked;
         size_t size;
@@ -92,7 +92,7 @@ TEST_F(CbtTest, CreateMakesOneBlockWithTheControlRecord) {
         want[24] = want[0]; // the check word of an empty tree is the block size
         want[25] = want[1];
         EXPECT_EQ(b, want) << c.asked;
-        EXPECT_EQ(cbclose(t), 1);
+        EXPECT_EQ(cbclose(t), CB_OK);
         EXPECT_EQ(bytes(name), want);
     }
 }
@@ -100,7 +100,7 @@ TEST_F(CbtTest, CreateMakesOneBlockWithTheControlRecord) {
 TEST_F(CbtTest, CreateRefusesBlocksLargerThanThePool) {
     EXPECT_EQ(cbcreate(path("x.idx").c_str(), nullptr, 512), nullptr);
     EXPECT_EQ(cberror, CBE_BLOCKSIZE);
-    ASSERT_EQ(cbinit(0, 0), 1);
+    ASSERT_EQ(cbinit(0, 0), CB_OK);
     EXPECT_EQ(cbcreate(path("x.idx").c_str(), nullptr, 1024), nullptr);
     EXPECT_EQ(cberror, CBE_BLOCKSIZE);
     EXPECT_EQ(cbcontext, CBC_NEWCONTROL);
@@ -109,15 +109,15 @@ TEST_F(CbtTest, CreateRefusesBlocksLargerThanThePool) {
 }
 
 TEST_F(CbtTest, OpenChecksBlockSizeAndControlRecord) {
-    ASSERT_EQ(cbinit(0, 1024), 1);
+    ASSERT_EQ(cbinit(0, 1024), CB_OK);
     TreeHandle* t = cbcreate(path("big.idx").c_str(), nullptr, 1024);
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(cbclose(t), 1);
-    ASSERT_EQ(cbexit(), 1);
+    ASSERT_EQ(cbclose(t), CB_OK);
+    ASSERT_EQ(cbexit(), CB_OK);
 
     EXPECT_EQ(cbopen(path("big.idx").c_str(), nullptr), nullptr);
     EXPECT_EQ(cberror, CBE_NOPOOL);
-    ASSERT_EQ(cbinit(0, 0), 1);
+    ASSERT_EQ(cbinit(0, 0), CB_OK);
     EXPECT_EQ(cbopen(path("big.idx").c_str(), nullptr), nullptr);
     EXPECT_EQ(cberror, CBE_BLOCKSIZE);
     EXPECT_EQ(cbcontext, CBC_OPENFILE);
@@ -126,8 +126,8 @@ TEST_F(CbtTest, OpenChecksBlockSizeAndControlRecord) {
 
     t = cbcreate(path("t.idx").c_str(), nullptr, 0);
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(cbinsert(t, "abc", 3, 1, 0), 1);
-    ASSERT_EQ(cbclose(t), 1);
+    ASSERT_EQ(cbinsert(t, "abc", 3, 1, 0), CB_OK);
+    ASSERT_EQ(cbclose(t), CB_OK);
     const std::vector<uint8_t> good = bytes("t.idx");
     for (int offset : {0, 2, 7, 10, 18, 22, 23}) {
         std::vector<uint8_t> bad = good;
@@ -165,13 +165,13 @@ TEST_F(CbtTest, OpenChecksBlockSizeAndControlRecord) {
     t = cbopen(path("t.idx").c_str(), nullptr);
     ASSERT_NE(t, nullptr);
     int32_t item = 0;
-    EXPECT_EQ(cbfind(t, "ABC", 3, &item), 2);
+    EXPECT_EQ(cbfind(t, "ABC", 3, &item), CB_FOUND);
     EXPECT_EQ(item, 1);
     EXPECT_EQ(cbt::btfiles.size(), 1u);
 }
 
 TEST_F(CbtTest, SecondOpenOfAnOpenNameDoesNotReadTheFile) {
-    ASSERT_EQ(cbinit(0, 0), 1);
+    ASSERT_EQ(cbinit(0, 0), CB_OK);
     TreeHandle* a = cbcreate(path("t.idx").c_str(), nullptr, 0);
     ASSERT_NE(a, nullptr);
     std::vector<uint8_t> b = bytes("t.idx");
@@ -179,26 +179,26 @@ TEST_F(CbtTest, SecondOpenOfAnOpenNameDoesNotReadTheFile) {
     writeBytes("t.idx", b);
     TreeHandle* second = cbopen(path("t.idx").c_str(), nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(cbinsert(second, "k", 1, 5, 0), 1);
+    EXPECT_EQ(cbinsert(second, "k", 1, 5, 0), CB_OK);
     int32_t item = 0;
-    EXPECT_EQ(cbfind(a, "k", 1, &item), 2); // both handles see one tree
+    EXPECT_EQ(cbfind(a, "k", 1, &item), CB_FOUND); // both handles see one tree
     EXPECT_EQ(item, 5);
 }
 
 TEST_F(CbtTest, CloseOfUnknownHandleFails) {
-    ASSERT_EQ(cbinit(0, 0), 1);
+    ASSERT_EQ(cbinit(0, 0), CB_OK);
     TreeHandle* t = cbcreate(path("t.idx").c_str(), nullptr, 0);
-    ASSERT_EQ(cbclose(t), 1);
-    EXPECT_EQ(cbclose(t), -1);
+    ASSERT_EQ(cbclose(t), CB_OK);
+    EXPECT_EQ(cbclose(t), CB_FAILED);
     EXPECT_EQ(cberror, CBE_BADTREE);
     EXPECT_EQ(cbcontext, CBC_ARGUMENTS);
     EXPECT_EQ(cbfunction, CBF_CLOSE);
-    EXPECT_EQ(cbnext(nullptr, nullptr), -1);
+    EXPECT_EQ(cbnext(nullptr, nullptr), CB_FAILED);
     EXPECT_EQ(cberror, CBE_BADTREE);
 }
 
 TEST_F(CbtTest, AllocationGrowsTheFileAtOnceAndReusesFreedBlocks) {
-    ASSERT_EQ(cbinit(0, 0), 1);
+    ASSERT_EQ(cbinit(0, 0), CB_OK);
     TreeHandle* t = cbcreate(path("t.idx").c_str(), nullptr, 0);
     ASSERT_NE(t, nullptr);
     cbt::BtreeFile* bt = t->bt;
@@ -222,13 +222,13 @@ TEST_F(CbtTest, AllocationGrowsTheFileAtOnceAndReusesFreedBlocks) {
 }
 
 TEST_F(CbtTest, ControlRecordReachesDiskOnlyAtFlushAndClose) {
-    ASSERT_EQ(cbinit(0, 0), 1);
+    ASSERT_EQ(cbinit(0, 0), CB_OK);
     TreeHandle* t = cbcreate(path("t.idx").c_str(), nullptr, 0);
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(cbinsert(t, "alpha", 5, 1, 0), 1);
+    ASSERT_EQ(cbinsert(t, "alpha", 5, 1, 0), CB_OK);
     std::vector<uint8_t> b = bytes("t.idx");
     EXPECT_EQ(cbt::rd32(&b[2]), 0); // disk still describes the empty tree
-    ASSERT_EQ(cbflush(t), 1);
+    ASSERT_EQ(cbflush(t), CB_OK);
     b = bytes("t.idx");
     EXPECT_EQ(cbt::rd32(&b[2]), 1);  // root
     EXPECT_EQ(cbt::rd32(&b[6]), 1);  // last block
@@ -248,12 +248,12 @@ TEST_F(CbtTest, ControlRecordReachesDiskOnlyAtFlushAndClose) {
 }
 
 TEST_F(CbtTest, EveryBufferLockedMakesAFetchFailWithoutChange) {
-    ASSERT_EQ(cbinit(0, 0), 1);
+    ASSERT_EQ(cbinit(0, 0), CB_OK);
     TreeHandle* t = cbcreate(path("t.idx").c_str(), nullptr, 0);
     ASSERT_NE(t, nullptr);
     for (int i = 0; i < 60; ++i)
-        ASSERT_EQ(cbinsert(t, std::to_string(i).c_str(), i < 10 ? 1 : 2, i, 0), 1);
-    ASSERT_EQ(cbflush(t), 1);
+        ASSERT_EQ(cbinsert(t, std::to_string(i).c_str(), i < 10 ? 1 : 2, i, 0), CB_OK);
+    ASSERT_EQ(cbflush(t), CB_OK);
     TreeHandle* other = cbcreate(path("o.idx").c_str(), nullptr, 0);
     ASSERT_NE(other, nullptr);
     std::vector<cbt::Block> held(5);
@@ -261,16 +261,16 @@ TEST_F(CbtTest, EveryBufferLockedMakesAFetchFailWithoutChange) {
     for (cbt::Block& b : held)
         ASSERT_TRUE(cbt::allocblock(other->bt, b, CBC_GETBLOCK));
     int32_t item = -1;
-    EXPECT_EQ(cbfind(t, "42", 2, &item), -1);
+    EXPECT_EQ(cbfind(t, "42", 2, &item), CB_FAILED);
     EXPECT_EQ(cberror, CBE_GETBLOCK);
     EXPECT_EQ(cbcontext, CBC_FINDLEAF);
     EXPECT_EQ(item, -1);
-    EXPECT_EQ(cbinsert(t, "zz", 2, 1, 0), -1);
+    EXPECT_EQ(cbinsert(t, "zz", 2, 1, 0), CB_FAILED);
     EXPECT_EQ(cberror, CBE_GETBLOCK);
     EXPECT_EQ(lrupoollocked(cbt::pool), 5);
     held.clear();
     EXPECT_EQ(lrupoollocked(cbt::pool), 0);
-    EXPECT_EQ(cbfind(t, "42", 2, &item), 2);
+    EXPECT_EQ(cbfind(t, "42", 2, &item), CB_FOUND);
     EXPECT_EQ(item, 42);
     expectSound(t, 60);
 }

@@ -10,7 +10,7 @@ class TreeTest : public CbtTest {
   protected:
     void SetUp() override {
         CbtTest::SetUp();
-        ASSERT_EQ(cbinit(0, 0), 1);
+        ASSERT_EQ(cbinit(0, 0), CB_OK);
         t = cbcreate(path("t.idx").c_str(), nullptr, 0);
         ASSERT_NE(t, nullptr);
     }
@@ -23,7 +23,7 @@ class TreeTest : public CbtTest {
     std::string key(TreeHandle* h = nullptr) {
         char buf[600];
         int len = 0;
-        if (cbkeylen(h ? h : t, &len) != 1) return "<none>";
+        if (cbkeylen(h ? h : t, &len) != CB_OK) return "<none>";
         cbkey(h ? h : t, buf, sizeof buf);
         return std::string(buf, size_t(len));
     }
@@ -41,16 +41,16 @@ class TreeTest : public CbtTest {
 
 TEST_F(TreeTest, EmptyTree) {
     int32_t item = 0;
-    EXPECT_EQ(cbfind(t, "a", 1, &item), -3);
-    EXPECT_EQ(cbnext(t, &item), -3);
-    EXPECT_EQ(cbprev(t, &item), -2);
-    EXPECT_EQ(cbhead(t, &item), -3);
-    EXPECT_EQ(cbtail(t, &item), -2);
-    EXPECT_EQ(cbcurr(t, &item), -2);
-    EXPECT_EQ(del("a", 1), -1);
+    EXPECT_EQ(cbfind(t, "a", 1, &item), CB_AFTER_LAST);
+    EXPECT_EQ(cbnext(t, &item), CB_AFTER_LAST);
+    EXPECT_EQ(cbprev(t, &item), CB_BEFORE_FIRST);
+    EXPECT_EQ(cbhead(t, &item), CB_AFTER_LAST);
+    EXPECT_EQ(cbtail(t, &item), CB_BEFORE_FIRST);
+    EXPECT_EQ(cbcurr(t, &item), CB_BEFORE_FIRST);
+    EXPECT_EQ(del("a", 1), CB_FAILED);
     EXPECT_EQ(cberror, CBE_EMPTY);
     EXPECT_EQ(cbcontext, CBC_DELETEEMPTY);
-    EXPECT_EQ(cbmodify(t, "a", 1, 1, "b", 1, 1, 1), -1);
+    EXPECT_EQ(cbmodify(t, "a", 1, 1, "b", 1, 1, 1), CB_FAILED);
     EXPECT_EQ(cberror, CBE_EMPTY);
     EXPECT_EQ(cbcontext, CBC_FINDLEAF);
     EXPECT_EQ(cbdepth(t), 0);
@@ -58,7 +58,7 @@ TEST_F(TreeTest, EmptyTree) {
 
 TEST_F(TreeTest, FindsReturnExactNextOrEnd) {
     for (auto [k, i] : {std::pair{"bb", 1}, {"dd", 7}, {"dd", 3}, {"dd", 5}, {"ff", 2}})
-        ASSERT_EQ(ins(k, i), 1);
+        ASSERT_EQ(ins(k, i), CB_OK);
     struct Case {
         const char* key;
         int32_t item; // for cbfinditem
@@ -83,67 +83,67 @@ TEST_F(TreeTest, FindsReturnExactNextOrEnd) {
         EXPECT_EQ(key(), c.at) << c.key;
     }
     int32_t item = 0;
-    EXPECT_EQ(cbfind(t, "zz", 2, &item), -3);
-    EXPECT_EQ(cbcurr(t, &item), -3);
-    EXPECT_EQ(cbnext(t, &item), -3);
-    EXPECT_EQ(cbprev(t, &item), 1);
+    EXPECT_EQ(cbfind(t, "zz", 2, &item), CB_AFTER_LAST);
+    EXPECT_EQ(cbcurr(t, &item), CB_AFTER_LAST);
+    EXPECT_EQ(cbnext(t, &item), CB_AFTER_LAST);
+    EXPECT_EQ(cbprev(t, &item), CB_OK);
     EXPECT_EQ(item, 2);
 }
 
 TEST_F(TreeTest, KeyCopiesAtMostTheBuffer) {
-    ASSERT_EQ(ins("abcdef", 1), 1);
+    ASSERT_EQ(ins("abcdef", 1), CB_OK);
     int32_t item = 0;
-    ASSERT_EQ(cbhead(t, &item), 1);
+    ASSERT_EQ(cbhead(t, &item), CB_OK);
     char buf[10];
     std::memset(buf, 'x', sizeof buf);
-    EXPECT_EQ(cbkey(t, buf, 4), 1);
+    EXPECT_EQ(cbkey(t, buf, 4), CB_OK);
     EXPECT_EQ(std::string(buf, 5), "abcdx"); // no zero byte after a cut key
     std::memset(buf, 'x', sizeof buf);
-    EXPECT_EQ(cbkey(t, buf, 6), 1);
+    EXPECT_EQ(cbkey(t, buf, 6), CB_OK);
     EXPECT_EQ(std::string(buf, 7), "abcdefx"); // exactly the key: still no zero byte
-    EXPECT_EQ(cbkey(t, buf, 10), 1);
+    EXPECT_EQ(cbkey(t, buf, 10), CB_OK);
     EXPECT_EQ(std::string(buf, 7), std::string("abcdef\0", 7));
 }
 
 TEST_F(TreeTest, WalksCrossLeavesBothWaysAndMarksReturn) {
     const int n = 400;
     for (int i = 0; i < n; ++i)
-        ASSERT_EQ(ins(numbered(i), i), 1);
+        ASSERT_EQ(ins(numbered(i), i), CB_OK);
     EXPECT_GE(cbdepth(t), 2);
     int32_t item = -1;
     int seen = 0;
-    for (int r = cbnext(t, &item); r == 1; r = cbnext(t, &item))
+    for (int r = cbnext(t, &item); r == CB_OK; r = cbnext(t, &item))
         ASSERT_EQ(item, seen++);
     EXPECT_EQ(seen, n);
-    EXPECT_EQ(cbnext(t, &item), -3); // stays at the end
-    for (int r = cbprev(t, &item); r == 1; r = cbprev(t, &item))
+    EXPECT_EQ(cbnext(t, &item), CB_AFTER_LAST); // stays at the end
+    for (int r = cbprev(t, &item); r == CB_OK; r = cbprev(t, &item))
         ASSERT_EQ(item, --seen);
     EXPECT_EQ(seen, 0);
-    EXPECT_EQ(cbprev(t, &item), -2);
+    EXPECT_EQ(cbprev(t, &item), CB_BEFORE_FIRST);
 
-    EXPECT_EQ(cbfindmark(t, &item), -1);
+    EXPECT_EQ(cbfindmark(t, &item), CB_FAILED);
     EXPECT_EQ(cberror, CBE_NOMARK);
     EXPECT_EQ(cbcontext, CBC_MARK);
-    ASSERT_EQ(cbfind(t, "000123", 6, &item), 2);
-    ASSERT_EQ(cbmark(t), 1);
-    ASSERT_EQ(cbtail(t, &item), 1);
+    ASSERT_EQ(cbfind(t, "000123", 6, &item), CB_FOUND);
+    ASSERT_EQ(cbmark(t), CB_OK);
+    ASSERT_EQ(cbtail(t, &item), CB_OK);
     EXPECT_EQ(item, n - 1);
-    EXPECT_EQ(cbfindmark(t, &item), 1);
+    EXPECT_EQ(cbfindmark(t, &item), CB_OK);
     EXPECT_EQ(item, 123);
-    EXPECT_EQ(cbnext(t, &item), 1);
+    EXPECT_EQ(cbnext(t, &item), CB_OK);
     EXPECT_EQ(item, 124);
-    ASSERT_EQ(cbfind(t, "999999", 6, &item), -3);
-    ASSERT_EQ(cbmark(t), 1);
-    ASSERT_EQ(cbhead(t, &item), 1);
-    EXPECT_EQ(cbfindmark(t, &item), -3);
+    ASSERT_EQ(cbfind(t, "999999", 6, &item), CB_AFTER_LAST);
+    ASSERT_EQ(cbmark(t), CB_OK);
+    ASSERT_EQ(cbhead(t, &item), CB_OK);
+    EXPECT_EQ(cbfindmark(t, &item), CB_AFTER_LAST);
     expectSound(t, n);
 }
 
 TEST_F(TreeTest, EqualKeysShareOneTextAndKeepTheFirstSpelling) {
-    ASSERT_EQ(ins("Mixed", 2), 1);
-    ASSERT_EQ(ins("MIXED", 1), 1);
-    ASSERT_EQ(ins("mixed", 3), 1);
-    ASSERT_EQ(cbflush(t), 1);
+    ASSERT_EQ(ins("Mixed", 2), CB_OK);
+    ASSERT_EQ(ins("MIXED", 1), CB_OK);
+    ASSERT_EQ(ins("mixed", 3), CB_OK);
+    ASSERT_EQ(cbflush(t), CB_OK);
     const std::vector<uint8_t> b = bytes("t.idx");
     const uint8_t* leaf = &b[512];
     EXPECT_EQ(cbt::rd16(leaf + 12), 3);
@@ -151,36 +151,36 @@ TEST_F(TreeTest, EqualKeysShareOneTextAndKeepTheFirstSpelling) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(leaf + 507), 5), "Mixed");
     int32_t item = 0;
     for (int32_t want : {1, 2, 3}) {
-        ASSERT_EQ(cbnext(t, &item), 1);
+        ASSERT_EQ(cbnext(t, &item), CB_OK);
         EXPECT_EQ(item, want);
         EXPECT_EQ(key(), "Mixed");
     }
 }
 
 TEST_F(TreeTest, InsertionRefusals) {
-    ASSERT_EQ(ins("m", 5, 0), 1);
-    EXPECT_EQ(ins("m", 5, 1), -1);
+    ASSERT_EQ(ins("m", 5, 0), CB_OK);
+    EXPECT_EQ(ins("m", 5, 1), CB_FAILED);
     EXPECT_EQ(cberror, CBE_DUPPAIR);
     EXPECT_EQ(cbcontext, CBC_INSERTKEY);
     EXPECT_EQ(cbfunction, CBF_INSERT);
     for (int32_t item : {1, 9}) { // before and after the entry
-        EXPECT_EQ(ins("M", item, 0), -1);
+        EXPECT_EQ(ins("M", item, 0), CB_FAILED);
         EXPECT_EQ(cberror, CBE_DUPKEY);
     }
     // The codes describe the last failure until a clearing operation runs.
     int32_t item = 0;
-    EXPECT_EQ(cbnext(t, &item), 1);
+    EXPECT_EQ(cbnext(t, &item), CB_OK);
     EXPECT_EQ(cberror, CBE_DUPKEY);
     EXPECT_EQ(cbfunction, CBF_NEXT);
 
     const std::string longest(484, 'k');
-    EXPECT_EQ(ins(longest, 1), 1);
+    EXPECT_EQ(ins(longest, 1), CB_OK);
     cberror = 99;
     cbcontext = 98;
-    EXPECT_EQ(ins(longest + "k", 1), -1); // refused, codes left alone
+    EXPECT_EQ(ins(longest + "k", 1), CB_FAILED); // refused, codes left alone
     EXPECT_EQ(cberror, 99);
     EXPECT_EQ(cbcontext, 98);
-    EXPECT_EQ(cbmodify(t, "m", 1, 5, (longest + "k").c_str(), 485, 1, 1), -1);
+    EXPECT_EQ(cbmodify(t, "m", 1, 5, (longest + "k").c_str(), 485, 1, 1), CB_FAILED);
     EXPECT_EQ(cberror, 99);
     expectSound(t, 2);
 }
@@ -190,42 +190,42 @@ TEST_F(TreeTest, SmallBlocksLimitTheKeyLength) {
     TreeHandle* small = cbcreate(path("small.idx").c_str(), nullptr, 64);
     ASSERT_NE(small, nullptr);
     for (int i = 0; i < 60; ++i)
-        ASSERT_EQ(ins(std::string(36, char('a' + i % 26)) + "", i, 1, small), 1) << i;
-    EXPECT_EQ(ins(std::string(37, 'z'), 1, 1, small), -1);
+        ASSERT_EQ(ins(std::string(36, char('a' + i % 26)) + "", i, 1, small), CB_OK) << i;
+    EXPECT_EQ(ins(std::string(37, 'z'), 1, 1, small), CB_FAILED);
     expectSound(small, 60);
 }
 
 TEST_F(TreeTest, DeletionMovesCursorsOn) {
     for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(ins(numbered(i), i), 1);
+        ASSERT_EQ(ins(numbered(i), i), CB_OK);
     int32_t item = 0;
-    EXPECT_EQ(del("x", 1), -1);
+    EXPECT_EQ(del("x", 1), CB_FAILED);
     EXPECT_EQ(cberror, CBE_NOTFOUND);
     EXPECT_EQ(cbcontext, CBC_DELETEKEY);
-    ASSERT_EQ(cbfind(t, "000002", 6, &item), 2);
-    ASSERT_EQ(del("000002", 2), 1);
+    ASSERT_EQ(cbfind(t, "000002", 6, &item), CB_FOUND);
+    ASSERT_EQ(del("000002", 2), CB_OK);
     EXPECT_EQ(curr(), 3);
-    ASSERT_EQ(cbtail(t, &item), 1);
-    ASSERT_EQ(del("000004", 4), 1);
-    EXPECT_EQ(cbcurr(t, &item), -3);
+    ASSERT_EQ(cbtail(t, &item), CB_OK);
+    ASSERT_EQ(del("000004", 4), CB_OK);
+    EXPECT_EQ(cbcurr(t, &item), CB_AFTER_LAST);
 }
 
 TEST_F(TreeTest, AscendingInsertsSplitAndDeletingAllEmptiesTheTree) {
     const int n = 3000;
     for (int i = 0; i < n; ++i)
-        ASSERT_EQ(ins("key-" + numbered(i) + "-padding", i), 1);
+        ASSERT_EQ(ins("key-" + numbered(i) + "-padding", i), CB_OK);
     EXPECT_GE(cbdepth(t), 3);
     expectSound(t, n);
-    ASSERT_EQ(cbflush(t), 1);
+    ASSERT_EQ(cbflush(t), CB_OK);
     const size_t size = bytes("t.idx").size();
     for (int i = 0; i < n; ++i)
-        ASSERT_EQ(del("key-" + numbered((i * 7) % n) + "-padding", (i * 7) % n), 1);
+        ASSERT_EQ(del("key-" + numbered((i * 7) % n) + "-padding", (i * 7) % n), CB_OK);
     EXPECT_EQ(cbdepth(t), 0);
     CbCheckReport r;
     ASSERT_EQ(cbcheck(t, r), 1);
     EXPECT_EQ(r.entries, 0);
     EXPECT_EQ(r.freeBlocks, r.lastBlock); // every block is on the free list
-    ASSERT_EQ(cbclose(t), 1);
+    ASSERT_EQ(cbclose(t), CB_OK);
     const std::vector<uint8_t> b = bytes("t.idx");
     EXPECT_EQ(b.size(), size); // the file never shrinks
     EXPECT_EQ(cbt::rd32(&b[2]), 0);
@@ -238,13 +238,13 @@ TEST_F(TreeTest, AscendingInsertsSplitAndDeletingAllEmptiesTheTree) {
 TEST_F(TreeTest, ShiftsFillLeavesAndJoinsMergeThem) {
     const int n = 17 * 20; // 17 entries of 28 bytes fill a 512-byte leaf
     for (int i = 0; i < n; ++i)
-        ASSERT_EQ(ins(numbered(i, 20), i), 1);
+        ASSERT_EQ(ins(numbered(i, 20), i), CB_OK);
     CbCheckReport full;
     ASSERT_EQ(cbcheck(t, full), 1);
     EXPECT_EQ(full.leaves, 20); // every leaf full
     for (int i = 0; i < n; ++i) {
         if (i % 4 != 0) {
-            ASSERT_EQ(del(numbered(i, 20), i), 1);
+            ASSERT_EQ(del(numbered(i, 20), i), CB_OK);
         }
     }
     CbCheckReport thin;
@@ -260,19 +260,20 @@ TEST_F(TreeTest, OtherHandlesCursorStaysOnItsEntryThroughSplitsAndShifts) {
     TreeHandle* u = cbopen(path("t.idx").c_str(), nullptr);
     ASSERT_NE(u, nullptr);
     for (int i = 0; i < 200; i += 2)
-        ASSERT_EQ(ins(numbered(i, 20), i), 1);
+        ASSERT_EQ(ins(numbered(i, 20), i), CB_OK);
     int32_t item = 0;
     std::vector<int> watched = {0, 38, 40, 98, 150, 198};
     // Each insertion goes right before or after the watched entry, forcing moves around it.
     for (int w : watched) {
-        ASSERT_EQ(cbfind(u, numbered(w, 20).c_str(), 20, &item), 2);
-        ASSERT_EQ(cbmark(u), 1);
+        ASSERT_EQ(cbfind(u, numbered(w, 20).c_str(), 20, &item), CB_FOUND);
+        ASSERT_EQ(cbmark(u), CB_OK);
         for (int j = 0; j < 40; ++j) {
-            ASSERT_EQ(ins(numbered(w, 20) + char('A' + j % 26) + std::to_string(j), 1000 + j), 1);
-            ASSERT_EQ(ins(numbered(w, 19) + std::to_string(j), 2000 + j), 1);
+            ASSERT_EQ(ins(numbered(w, 20) + char('A' + j % 26) + std::to_string(j), 1000 + j),
+                      CB_OK);
+            ASSERT_EQ(ins(numbered(w, 19) + std::to_string(j), 2000 + j), CB_OK);
             ASSERT_EQ(curr(u), w) << "after insertion " << j << " around " << w;
         }
-        ASSERT_EQ(cbfindmark(u, &item), 1);
+        ASSERT_EQ(cbfindmark(u, &item), CB_OK);
         EXPECT_EQ(item, w);
     }
     expectSound(t);
@@ -280,24 +281,24 @@ TEST_F(TreeTest, OtherHandlesCursorStaysOnItsEntryThroughSplitsAndShifts) {
 
 TEST_F(TreeTest, ModifyChangesAndMovesTheCursorOn) {
     for (int i = 0; i < 6; ++i)
-        ASSERT_EQ(ins(numbered(i), i), 1);
+        ASSERT_EQ(ins(numbered(i), i), CB_OK);
     int32_t item = 0;
-    ASSERT_EQ(cbfind(t, "000003", 6, &item), 2);
-    EXPECT_EQ(cbmodify(t, "000003", 6, 3, "000003", 6, 3, 0), 1); // same pair: only moves on
+    ASSERT_EQ(cbfind(t, "000003", 6, &item), CB_FOUND);
+    EXPECT_EQ(cbmodify(t, "000003", 6, 3, "000003", 6, 3, 0), CB_OK); // same pair: only moves on
     EXPECT_EQ(curr(), 4);
-    ASSERT_EQ(cbfind(t, "000002", 6, &item), 2);
-    EXPECT_EQ(cbmodify(t, "000002", 6, 2, "000009", 6, 9, 0), 1);
+    ASSERT_EQ(cbfind(t, "000002", 6, &item), CB_FOUND);
+    EXPECT_EQ(cbmodify(t, "000002", 6, 2, "000009", 6, 9, 0), CB_OK);
     EXPECT_EQ(curr(), 3); // the entry that followed
-    EXPECT_EQ(cbmodify(t, "000001", 6, 1, "000005", 6, 5, 1), -1);
+    EXPECT_EQ(cbmodify(t, "000001", 6, 1, "000005", 6, 5, 1), CB_FAILED);
     EXPECT_EQ(cberror, CBE_DUPPAIR);
-    EXPECT_EQ(cbmodify(t, "000001", 6, 1, "000005", 6, 1, 0), -1);
+    EXPECT_EQ(cbmodify(t, "000001", 6, 1, "000005", 6, 1, 0), CB_FAILED);
     EXPECT_EQ(cberror, CBE_DUPKEY);
-    EXPECT_EQ(cbmodify(t, "000002", 6, 2, "000007", 6, 7, 1), -1);
+    EXPECT_EQ(cbmodify(t, "000002", 6, 2, "000007", 6, 7, 1), CB_FAILED);
     EXPECT_EQ(cberror, CBE_NOTFOUND);
     EXPECT_EQ(cbcontext, CBC_FINDLEAF);
     // Changing only the item of a key that must stay unique is allowed.
-    EXPECT_EQ(cbmodify(t, "000001", 6, 1, "000001", 6, 11, 0), 1);
-    EXPECT_EQ(cbfind(t, "000001", 6, &item), 2);
+    EXPECT_EQ(cbmodify(t, "000001", 6, 1, "000001", 6, 11, 0), CB_OK);
+    EXPECT_EQ(cbfind(t, "000001", 6, &item), CB_FOUND);
     EXPECT_EQ(item, 11);
     EXPECT_EQ(cbfunction, CBF_FIND);
     expectSound(t, 6);

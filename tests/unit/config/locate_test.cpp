@@ -3,9 +3,11 @@
 #include "platform/fileio.h"
 #include "tests/support/tempdir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -169,6 +171,88 @@ TEST_F(Locate, FailedOrShortWriteIsAWriteError) {
     EXPECT_EQ(cfgsave(block, path.c_str()), -1);
     EXPECT_EQ(cfgerror, CFG_WRITEERROR);
     EXPECT_EQ(errno, EIO);
+}
+
+// The names in the test directory, to see that a save leaves no copy behind.
+std::vector<std::string> listing(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int writesleft = 0; // writes the hook lets through before the disk "fails"
+
+TEST_F(Locate, SaveFailingPartWayLeavesTheFileAsItWas) {
+    const size_t length = 300000; // several copy chunks
+    const int64_t at = length - 30000 + 77;
+    struct Case {
+        int writesthrough;
+        platform::FileWriteHook hook;
+        int err;
+    };
+    auto failing = [](int, int64_t, size_t) -> long {
+        return writesleft-- > 0 ? platform::fileWriteGoesThrough : -1;
+    };
+    auto full = [](int, int64_t, size_t n) -> long {
+        return writesleft-- > 0 ? platform::fileWriteGoesThrough : static_cast<long>(n / 2);
+    };
+    const Case cases[] = {{0, failing, EIO}, {2, failing, EIO}, {3, full, ENOSPC}};
+    for (const Case& c : cases) {
+        writeexe(length, {at});
+        std::vector<unsigned char> before = readfile();
+        ConfigBlock block{};
+        ASSERT_EQ(cfgload(block, path.c_str()), 1);
+        block.fillChar = 0xDB;
+        writesleft = c.writesthrough;
+        platform::setfilewritehook(c.hook);
+        EXPECT_EQ(cfgsave(block, path.c_str()), -1);
+        platform::setfilewritehook(nullptr);
+        EXPECT_EQ(cfgerror, CFG_WRITEERROR);
+        EXPECT_EQ(errno, c.err);
+        EXPECT_EQ(readfile(), before) << "after " << c.writesthrough << " writes";
+        EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"spinfile"});
+    }
+}
+
+TEST_F(Locate, SaveKeepsOwnerModeBitsAndFollowsALink) {
+    writeexe(exelen, {windowstart + 5});
+    chmod(path.c_str(), 0751);
+    const bool root = geteuid() == 0; // only root may give the file to another user
+    if (root) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    std::string link = dir / "current";
+    ASSERT_EQ(symlink("spinfile", link.c_str()), 0);
+    ConfigBlock block{};
+    ASSERT_EQ(cfgload(block, link.c_str()), 1);
+    block.printerPort = 1;
+    ASSERT_EQ(cfgsave(block, link.c_str()), 1);
+
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(readfile()[windowstart + 5 + 46], 1);
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"current", "spinfile"}));
+    unlink(link.c_str());
+}
+
+TEST_F(Locate, DirectoryIsNeitherLoadedNorSaved) {
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    ConfigBlock block = cfgfactoryblock();
+    EXPECT_EQ(cfgload(block, path.c_str()), -1);
+    EXPECT_EQ(cfgerror, CFG_CANNOTOPEN);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(cfgsave(block, path.c_str()), -1);
+    EXPECT_EQ(cfgerror, CFG_CANNOTOPEN);
+    rmdir(path.c_str());
 }
 
 } // namespace

@@ -37,15 +37,15 @@ inline std::vector<Field> fields() {
 }
 
 enum {
-    Title = 0,
-    Artist = 1,
-    Category = 2,
-    Year = 3,
-    Label = 4,
-    Format = 5,
-    Comments = 160,
-    DateModified = 161,
-    FieldCount = 169
+    FLD_TITLE = 0,
+    FLD_ARTIST = 1,
+    FLD_CATEGORY = 2,
+    FLD_YEAR = 3,
+    FLD_LABEL = 4,
+    FLD_FORMAT = 5,
+    FLD_COMMENTS = 160,
+    FLD_DATEMODIFIED = 161,
+    FIELD_COUNT = 169
 };
 inline int song(int k) {
     return 6 + 3 * (k - 1);
@@ -84,13 +84,13 @@ inline std::vector<std::string> randomalbum(std::mt19937& rng, int songs) {
         }
         return s.substr(0, max);
     };
-    std::vector<std::string> r(FieldCount);
-    r[Title] = text(27);
-    r[Artist] = text(27);
-    r[Category] = pick(0, 1) ? "Rock" : "Jazz";
-    r[Year] = std::to_string(pick(50, 99));
-    r[Label] = text(25);
-    r[Format] = pick(0, 1) ? "CD" : "LP";
+    std::vector<std::string> r(FIELD_COUNT);
+    r[FLD_TITLE] = text(27);
+    r[FLD_ARTIST] = text(27);
+    r[FLD_CATEGORY] = pick(0, 1) ? "Rock" : "Jazz";
+    r[FLD_YEAR] = std::to_string(pick(50, 99));
+    r[FLD_LABEL] = text(25);
+    r[FLD_FORMAT] = pick(0, 1) ? "CD" : "LP";
     int total = 0;
     for (int k = 1; k <= songs && k <= 48; ++k) {
         r[static_cast<size_t>(song(k))] = text(28);
@@ -107,10 +107,10 @@ inline std::vector<std::string> randomalbum(std::mt19937& rng, int songs) {
     char sec[8];
     std::snprintf(sec, sizeof sec, "%02d", total % 60);
     r[159] = sec;
-    r[Comments] = text(62);
+    r[FLD_COMMENTS] = text(62);
     char date[16];
     std::snprintf(date, sizeof date, "%10ld", 700000000L + pick(0, 100000000));
-    r[DateModified] = date;
+    r[FLD_DATEMODIFIED] = date;
     return r;
 }
 

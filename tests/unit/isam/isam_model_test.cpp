@@ -29,8 +29,8 @@ class IsamModel : public isamtest::IsamTest {
     // An empty database with the album indexes and an empty model.
     void restart() {
         if (db) {
-            ASSERT_EQ(isamclose(db), 1);
-            ASSERT_EQ(isamerase("MODEL"), 1);
+            ASSERT_EQ(isamclose(db), ISAM_OK);
+            ASSERT_EQ(isamerase("MODEL"), ISAM_OK);
         }
         model.clear();
         std::vector<std::string> names;
@@ -43,7 +43,7 @@ class IsamModel : public isamtest::IsamTest {
 
     void defineindexes() {
         for (const auto& [name, keys] : albumschema::indexes())
-            ASSERT_EQ(isamaddindex(db, name.c_str(), Fields(keys)), 1) << name;
+            ASSERT_EQ(isamaddindex(db, name.c_str(), Fields(keys)), ISAM_OK) << name;
     }
 
     std::vector<IsamIndex*> keyed() {
@@ -53,11 +53,11 @@ class IsamModel : public isamtest::IsamTest {
         return out;
     }
 
-    static int idof(const Record& r) { return std::stoi(r[albumschema::Comments].substr(1)); }
+    static int idof(const Record& r) { return std::stoi(r[albumschema::FLD_COMMENTS].substr(1)); }
 
     Record makerecord(int id, int songs, int pad) {
         Record r = albumschema::randomalbum(rng, songs);
-        r[albumschema::Comments] =
+        r[albumschema::FLD_COMMENTS] =
             "#" + std::to_string(id) + " " + std::string(static_cast<size_t>(pad), 'p');
         return r;
     }
@@ -68,10 +68,10 @@ class IsamModel : public isamtest::IsamTest {
         std::vector<int> ids;
         int r = backwards ? isamlast(db, ix) : isamfirst(db, ix);
         Record prev;
-        while (r == 1) {
-            Record rec = readrecord(db, ix, albumschema::FieldCount);
-            EXPECT_EQ(rec.size(), static_cast<size_t>(albumschema::FieldCount));
-            if (rec.size() != static_cast<size_t>(albumschema::FieldCount)) break;
+        while (r == ISAM_OK) {
+            Record rec = readrecord(db, ix, albumschema::FIELD_COUNT);
+            EXPECT_EQ(rec.size(), static_cast<size_t>(albumschema::FIELD_COUNT));
+            if (rec.size() != static_cast<size_t>(albumschema::FIELD_COUNT)) break;
             if (!prev.empty()) {
                 std::vector<std::string> a, b;
                 for (int f : keyfields)
@@ -82,7 +82,7 @@ class IsamModel : public isamtest::IsamTest {
             ids.push_back(idof(rec));
             r = backwards ? isamprev(db, ix) : isamnext(db, ix);
         }
-        EXPECT_EQ(r, backwards ? -2 : -3);
+        EXPECT_EQ(r, backwards ? ISAM_BEFORE_FIRST : ISAM_AFTER_LAST);
         return ids;
     }
 
@@ -103,8 +103,8 @@ class IsamModel : public isamtest::IsamTest {
             want.push_back(id);
         IsamIndex* phys = isamindex(db, "Physical Index");
         std::map<int, Record> seen;
-        for (int r = isamfirst(db, phys); r == 1; r = isamnext(db, phys)) {
-            Record rec = readrecord(db, phys, albumschema::FieldCount);
+        for (int r = isamfirst(db, phys); r == ISAM_OK; r = isamnext(db, phys)) {
+            Record rec = readrecord(db, phys, albumschema::FIELD_COUNT);
             seen[idof(rec)] = rec;
         }
         ASSERT_EQ(seen, model) << "seed " << seed;
@@ -123,14 +123,15 @@ class IsamModel : public isamtest::IsamTest {
         const Record& rec = model.at(id);
         if (pick(0, 3) == 0) {
             IsamIndex* phys = isamindex(db, "Physical Index");
-            for (int r = isamfirst(db, phys); r == 1; r = isamnext(db, phys))
-                if (idof(readrecord(db, phys, albumschema::FieldCount)) == id) return phys;
+            for (int r = isamfirst(db, phys); r == ISAM_OK; r = isamnext(db, phys))
+                if (idof(readrecord(db, phys, albumschema::FIELD_COUNT)) == id) return phys;
             ADD_FAILURE() << "record " << id << " not in the data file, seed " << seed;
             return nullptr;
         }
         std::vector<IsamIndex*> ixs = keyed();
         IsamIndex* ix = ixs[static_cast<size_t>(pick(0, static_cast<int>(ixs.size()) - 1))];
-        EXPECT_EQ(isamfindrec(db, ix, Fields(rec)), 2) << "record " << id << ", seed " << seed;
+        EXPECT_EQ(isamfindrec(db, ix, Fields(rec)), ISAM_FOUND)
+            << "record " << id << ", seed " << seed;
         return ix;
     }
 
@@ -143,9 +144,10 @@ class IsamModel : public isamtest::IsamTest {
             Record r = makerecord(id, pick(0, 20), pick(0, 40));
             std::vector<IsamIndex*> ixs = keyed();
             IsamIndex* ix = pick(0, 1) ? nullptr : ixs[static_cast<size_t>(pick(0, 12))];
-            ASSERT_EQ(isamadd(db, ix, Fields(r)), 1) << isamerrstr(isamerror) << ", seed " << seed;
+            ASSERT_EQ(isamadd(db, ix, Fields(r)), ISAM_OK)
+                << isamerrstr(isamerror) << ", seed " << seed;
             if (ix) {
-                EXPECT_EQ(idof(readrecord(db, ix, albumschema::FieldCount)), id);
+                EXPECT_EQ(idof(readrecord(db, ix, albumschema::FIELD_COUNT)), id);
             }
             model[id] = r;
             return;
@@ -164,16 +166,16 @@ class IsamModel : public isamtest::IsamTest {
                                        : songs + pick(1, 10);
             Record r = kind == 1 ? it->second : makerecord(id, newsongs, pick(0, 40));
             if (kind == 1)
-                r[albumschema::Artist] = folded(r[albumschema::Artist]); // same length, new key
+                r[albumschema::FLD_ARTIST] = folded(r[albumschema::FLD_ARTIST]); // same length, new key
             IsamIndex* ix = locate(id);
             ASSERT_NE(ix, nullptr);
-            ASSERT_EQ(isamrewrite(db, ix, Fields(r)), 1)
+            ASSERT_EQ(isamrewrite(db, ix, Fields(r)), ISAM_OK)
                 << isamerrstr(isamerror) << ", seed " << seed;
             model[id] = r;
         } else if (op < 9) {
             IsamIndex* ix = locate(id);
             ASSERT_NE(ix, nullptr);
-            ASSERT_EQ(isamdelete(db, ix), 1) << isamerrstr(isamerror) << ", seed " << seed;
+            ASSERT_EQ(isamdelete(db, ix), ISAM_OK) << isamerrstr(isamerror) << ", seed " << seed;
             model.erase(id);
         } else {
             size_t i = static_cast<size_t>(pick(0, 12));
@@ -203,14 +205,14 @@ TEST_F(IsamModel, RandomChangesAgreeWithTheModelAcrossReopenAndRebuild) {
             if (HasFatalFailure()) return;
         }
         std::vector<std::vector<int>> orders = allorders();
-        ASSERT_EQ(isamclose(db), 1);
+        ASSERT_EQ(isamclose(db), ISAM_OK);
         db = isamopen("MODEL");
         ASSERT_NE(db, nullptr);
-        ASSERT_EQ(isamerror, 0);
+        ASSERT_EQ(isamerror, ISAME_NONE);
         compare();
         EXPECT_EQ(allorders(), orders);
 
-        ASSERT_EQ(isamnewindexfile(db, 512, 1), 1);
+        ASSERT_EQ(isamnewindexfile(db, 512, 1), ISAM_OK);
         defineindexes();
         compare(false);
         EXPECT_EQ(allorders(), orders);

@@ -37,15 +37,15 @@ TEST_F(IsamNames, LowerCaseWithSlashesIsTheSameDatabaseAsCapitalsWithBackslashes
     EXPECT_EQ(std::string(isamdataname(db)), capitals + ".TRX");
     EXPECT_EQ(isamfinddb(lower.c_str()), db);
     EXPECT_EQ(isamopen(lower.c_str()), nullptr);
-    EXPECT_EQ(isamerror, 3);
-    ASSERT_EQ(isamadd(db, nullptr, Fields{"Blue"}), 1);
-    ASSERT_EQ(isamclose(db), 1);
+    EXPECT_EQ(isamerror, ISAME_INUSE);
+    ASSERT_EQ(isamadd(db, nullptr, Fields{"Blue"}), ISAM_OK);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
 
     db = isamopen(lower.c_str());
     ASSERT_NE(db, nullptr);
-    EXPECT_EQ(isamerror, 0);
+    EXPECT_EQ(isamerror, ISAME_NONE);
     IsamIndex* phys = isamindex(db, "Physical Index");
-    ASSERT_EQ(isamfirst(db, phys), 1);
+    ASSERT_EQ(isamfirst(db, phys), ISAM_OK);
     EXPECT_EQ(readrecord(db, phys, 1), std::vector<std::string>{"Blue"});
 }
 
@@ -67,11 +67,11 @@ TEST_F(IsamNames, NamesThatCannotBeBuiltOrMappedAreRefused) {
     };
     for (const std::string& name : cases) {
         EXPECT_EQ(isamcreate(name.c_str(), 512, Fields{"F"}), nullptr) << name;
-        EXPECT_EQ(isamerror, 16) << name;
+        EXPECT_EQ(isamerror, ISAME_BADNAME) << name;
         EXPECT_EQ(isamopen(name.c_str()), nullptr) << name;
-        EXPECT_EQ(isamerror, 16) << name;
-        EXPECT_EQ(isamerase(name.c_str()), -1);
-        EXPECT_EQ(isamerror, 16) << name;
+        EXPECT_EQ(isamerror, ISAME_BADNAME) << name;
+        EXPECT_EQ(isamerase(name.c_str()), ISAM_FAILED);
+        EXPECT_EQ(isamerror, ISAME_BADNAME) << name;
     }
 }
 

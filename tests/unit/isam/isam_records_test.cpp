@@ -22,21 +22,23 @@ class Slots : public isamtest::IsamTest {
     // Starts again with an empty database.
     void fresh() {
         if (db) {
-            ASSERT_EQ(isamclose(db), 1);
-            ASSERT_EQ(isamerase("DATA"), 1);
+            ASSERT_EQ(isamclose(db), ISAM_OK);
+            ASSERT_EQ(isamerase("DATA"), ISAM_OK);
         }
         db = isamcreate("DATA", 512, Fields{"Data"});
         ASSERT_NE(db, nullptr) << isamerrstr(isamerror);
         phys = isamindex(db, "Physical Index");
         ASSERT_NE(phys, nullptr);
     }
-    void add(int bytes) { ASSERT_EQ(isamadd(db, phys, Fields{std::string(bytes - 1, 'a')}), 1); }
+    void add(int bytes) {
+        ASSERT_EQ(isamadd(db, phys, Fields{std::string(bytes - 1, 'a')}), ISAM_OK);
+    }
     // Deletes the k-th record in file order (0-based).
     void remove(int k) {
-        ASSERT_EQ(isamfirst(db, phys), 1);
+        ASSERT_EQ(isamfirst(db, phys), ISAM_OK);
         for (int i = 0; i < k; ++i)
-            ASSERT_EQ(isamnext(db, phys), 1);
-        ASSERT_EQ(isamdelete(db, phys), 1) << isamerrstr(isamerror);
+            ASSERT_EQ(isamnext(db, phys), ISAM_OK);
+        ASSERT_EQ(isamdelete(db, phys), ISAM_OK) << isamerrstr(isamerror);
     }
     int word(long pos) {
         isamflush(db);
@@ -52,18 +54,18 @@ class Slots : public isamtest::IsamTest {
 TEST_F(IsamFiles, CreateAndCloseLeavesHeaderAndTwoBlockIndexFile) {
     IsamDb* db = isamcreate("ALBUMS", 512, Fields{"Title", "Artist"});
     ASSERT_NE(db, nullptr);
-    EXPECT_EQ(isamclose(db), 1);
+    EXPECT_EQ(isamclose(db), ISAM_OK);
     EXPECT_EQ(isamtest::readbytes(path("ALBUMS.TRX")),
               std::string("\x0d\x00\x02\x00Title\0Artist\0", 17));
     EXPECT_EQ(isamtest::readbytes(path("ALBUMS.IDX")).size(), 1024u);
     db = isamopen("albums");
     ASSERT_NE(db, nullptr);
-    EXPECT_EQ(isamerror, 0);
+    EXPECT_EQ(isamerror, ISAME_NONE);
     EXPECT_EQ(isamfieldcount(db), 2);
     IsamIndex* phys = isamindex(db, "PHYSICAL INDEX");
     ASSERT_NE(phys, nullptr);
     EXPECT_STREQ(isamindexname(phys), "Physical Index");
-    EXPECT_EQ(isamfirst(db, phys), -3);
+    EXPECT_EQ(isamfirst(db, phys), ISAM_AFTER_LAST);
 }
 
 TEST(IsamErrors, TextsByCode) {
@@ -82,15 +84,15 @@ TEST(IsamErrors, TextsByCode) {
 }
 
 TEST_F(IsamFiles, InitTwiceIsRefusedAndExitStopsTheEngine) {
-    EXPECT_EQ(isaminit(5, 512), 1);
-    EXPECT_EQ(isaminit(5, 512), -1);
-    EXPECT_EQ(isamerror, 22);
+    EXPECT_EQ(isaminit(5, 512), ISAM_OK);
+    EXPECT_EQ(isaminit(5, 512), ISAM_FAILED);
+    EXPECT_EQ(isamerror, ISAME_INITCALLED);
     IsamDb* db = isamcreate("A", 512, Fields{"F"});
     ASSERT_NE(db, nullptr);
-    EXPECT_EQ(isamexit(), 1);
+    EXPECT_EQ(isamexit(), ISAM_OK);
     EXPECT_EQ(cbbufsize(), 0);
-    EXPECT_EQ(isamclose(db), -1); // closed by the exit
-    EXPECT_EQ(isamerror, 1);
+    EXPECT_EQ(isamclose(db), ISAM_FAILED); // closed by the exit
+    EXPECT_EQ(isamerror, ISAME_BADDB);
 }
 
 TEST_F(Slots, LargestFreeSlotIsReusedWholeOrSplit) {
@@ -160,56 +162,56 @@ TEST_F(Slots, MergeNeverPassesTheSlotLimit) {
     EXPECT_EQ(word(first), -20000);
     EXPECT_EQ(word(first + 20002), -20000);
     check();
-    EXPECT_EQ(isamfirst(db, phys), -3);
+    EXPECT_EQ(isamfirst(db, phys), ISAM_AFTER_LAST);
 }
 
 TEST_F(Slots, RecordsOverTheSlotLimitAreRefused) {
-    EXPECT_EQ(isamadd(db, phys, Fields{std::string(32767, 'x')}), -1);
-    EXPECT_EQ(isamerror, 7);
-    EXPECT_EQ(isamfirst(db, phys), -3);
+    EXPECT_EQ(isamadd(db, phys, Fields{std::string(32767, 'x')}), ISAM_FAILED);
+    EXPECT_EQ(isamerror, ISAME_IOERROR);
+    EXPECT_EQ(isamfirst(db, phys), ISAM_AFTER_LAST);
     add(32767);
     check();
 }
 
 TEST_F(Slots, RewriteShorterStaysLongerMoves) {
     add(100), add(100);
-    ASSERT_EQ(isamfirst(db, phys), 1);
-    ASSERT_EQ(isamrewrite(db, phys, Fields{std::string(49, 'b')}), 1);
+    ASSERT_EQ(isamfirst(db, phys), ISAM_OK);
+    ASSERT_EQ(isamrewrite(db, phys, Fields{std::string(49, 'b')}), ISAM_OK);
     EXPECT_EQ(word(first), 50);
     EXPECT_EQ(word(first + 52), -48);
     check();
-    ASSERT_EQ(isamrewrite(db, phys, Fields{std::string(48, 'c')}), 1);
+    ASSERT_EQ(isamrewrite(db, phys, Fields{std::string(48, 'c')}), ISAM_OK);
     EXPECT_EQ(word(first), 50); // one byte shorter still fills the slot
-    ASSERT_EQ(isamrewrite(db, phys, Fields{std::string(299, 'd')}), 1);
+    ASSERT_EQ(isamrewrite(db, phys, Fields{std::string(299, 'd')}), ISAM_OK);
     EXPECT_EQ(word(first), -100); // moved out; the old slot merged with the hole after it
     EXPECT_EQ(readrecord(db, phys, 1), std::vector<std::string>{std::string(299, 'd')});
     check();
 }
 
 TEST_F(Slots, ReadCutsAtBufferSize) {
-    ASSERT_EQ(isamclose(db), 1);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
     db = isamcreate("CUT", 512, Fields{"A", "B", "C"});
     ASSERT_NE(db, nullptr);
     phys = isamindex(db, "Physical Index");
-    ASSERT_EQ(isamadd(db, phys, Fields{"abc", "defgh", "ij"}), 1);
+    ASSERT_EQ(isamadd(db, phys, Fields{"abc", "defgh", "ij"}), ISAM_OK);
     char* f[4] = {};
     char buf[7];
-    ASSERT_EQ(isamread(db, phys, f, buf, sizeof buf), 1);
+    ASSERT_EQ(isamread(db, phys, f, buf, sizeof buf), ISAM_OK);
     EXPECT_STREQ(f[0], "abc");
     EXPECT_STREQ(f[1], "de");
     EXPECT_EQ(f[2], nullptr);
     EXPECT_EQ(f[3], nullptr);
     char big[64];
-    ASSERT_EQ(isamread(db, phys, f, big, sizeof big), 1);
+    ASSERT_EQ(isamread(db, phys, f, big, sizeof big), ISAM_OK);
     EXPECT_STREQ(f[2], "ij");
     EXPECT_EQ(f[3], nullptr);
 }
 
 TEST_F(Slots, MissingTrailingFieldsAreStoredEmpty) {
-    ASSERT_EQ(isamclose(db), 1);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
     db = isamcreate("SHORT", 512, Fields{"A", "B"});
     phys = isamindex(db, "Physical Index");
-    ASSERT_EQ(isamadd(db, phys, Fields{"only"}), 1);
+    ASSERT_EQ(isamadd(db, phys, Fields{"only"}), ISAM_OK);
     EXPECT_EQ(readrecord(db, phys, 2), (std::vector<std::string>{"only", ""}));
     check();
 }
@@ -218,8 +220,8 @@ TEST_F(Slots, MissingTrailingFieldsAreStoredEmpty) {
 TEST_F(IsamFiles, DamagedDataFilesAreErrorsNotCrashes) {
     IsamDb* db = isamcreate("BAD", 512, Fields{"A", "B"});
     IsamIndex* phys = isamindex(db, "Physical Index");
-    ASSERT_EQ(isamadd(db, phys, Fields{"one", "two"}), 1);
-    ASSERT_EQ(isamclose(db), 1);
+    ASSERT_EQ(isamadd(db, phys, Fields{"one", "two"}), ISAM_OK);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
     const std::string good = isamtest::readbytes(path("BAD.TRX"));
     const long rec = 4 + 4; // "A\0B\0"
     struct Case {
@@ -242,39 +244,39 @@ TEST_F(IsamFiles, DamagedDataFilesAreErrorsNotCrashes) {
         db = isamopen("BAD");
         if (!c.opens) {
             EXPECT_EQ(db, nullptr);
-            EXPECT_EQ(isamerror, 7);
+            EXPECT_EQ(isamerror, ISAME_IOERROR);
             continue;
         }
         ASSERT_NE(db, nullptr);
         phys = isamindex(db, "Physical Index");
-        ASSERT_EQ(isamfirst(db, phys), 1);
+        ASSERT_EQ(isamfirst(db, phys), ISAM_OK);
         char* f[3] = {};
         char buf[512];
-        EXPECT_EQ(isamread(db, phys, f, buf, sizeof buf), -1);
-        EXPECT_EQ(isamerror, 7);
-        EXPECT_EQ(isamdelete(db, phys), -1);
+        EXPECT_EQ(isamread(db, phys, f, buf, sizeof buf), ISAM_FAILED);
+        EXPECT_EQ(isamerror, ISAME_IOERROR);
+        EXPECT_EQ(isamdelete(db, phys), ISAM_FAILED);
         EXPECT_NE(isamcheck(db), "");
-        EXPECT_EQ(isamnext(db, phys), -3);
-        EXPECT_EQ(isamclose(db), 1);
+        EXPECT_EQ(isamnext(db, phys), ISAM_AFTER_LAST);
+        EXPECT_EQ(isamclose(db), ISAM_OK);
     }
 }
 
 TEST_F(IsamFiles, MissingIndexFileLeavesThePhysicalIndex) {
     IsamDb* db = isamcreate("NOIDX", 512, Fields{"Artist"});
-    ASSERT_EQ(isamaddindex(db, "Artist", Fields{"Artist"}), 1);
+    ASSERT_EQ(isamaddindex(db, "Artist", Fields{"Artist"}), ISAM_OK);
     for (const char* a : {"b", "a", "c"})
-        ASSERT_EQ(isamadd(db, nullptr, Fields{a}), 1);
-    ASSERT_EQ(isamclose(db), 1);
+        ASSERT_EQ(isamadd(db, nullptr, Fields{a}), ISAM_OK);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
     ASSERT_EQ(platform::fileremove(path("NOIDX.IDX").c_str()), 0);
     db = isamopen("NOIDX");
     ASSERT_NE(db, nullptr);
-    EXPECT_EQ(isamerror, 12);
+    EXPECT_EQ(isamerror, ISAME_CORRUPTINDEX);
     EXPECT_EQ(isamindex(db, "Artist"), nullptr);
-    EXPECT_EQ(isamerror, 12);
+    EXPECT_EQ(isamerror, ISAME_CORRUPTINDEX);
     IsamIndex* phys = isamindex(db, "Physical Index");
     ASSERT_NE(phys, nullptr);
     std::vector<std::string> seen;
-    for (int r = isamfirst(db, phys); r == 1; r = isamnext(db, phys))
+    for (int r = isamfirst(db, phys); r == ISAM_OK; r = isamnext(db, phys))
         seen.push_back(readrecord(db, phys, 1).at(0));
     EXPECT_EQ(seen, (std::vector<std::string>{"b", "a", "c"}));
 }
@@ -282,47 +284,47 @@ TEST_F(IsamFiles, MissingIndexFileLeavesThePhysicalIndex) {
 TEST_F(IsamFiles, EraseAndRenameRefuseOpenDatabases) {
     IsamDb* db = isamcreate("ONE", 512, Fields{"F"});
     ASSERT_NE(db, nullptr);
-    EXPECT_EQ(isamerase("one"), -1);
-    EXPECT_EQ(isamerror, 3);
-    EXPECT_EQ(isamrename("ONE", "TWO"), -1);
-    EXPECT_EQ(isamerror, 3);
+    EXPECT_EQ(isamerase("one"), ISAM_FAILED);
+    EXPECT_EQ(isamerror, ISAME_INUSE);
+    EXPECT_EQ(isamrename("ONE", "TWO"), ISAM_FAILED);
+    EXPECT_EQ(isamerror, ISAME_INUSE);
     EXPECT_TRUE(platform::fileexists(path("ONE.TRX").c_str()));
     EXPECT_EQ(isamcreate("ONE", 512, Fields{"F"}), nullptr);
-    EXPECT_EQ(isamerror, 3);
-    ASSERT_EQ(isamclose(db), 1);
+    EXPECT_EQ(isamerror, ISAME_INUSE);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
 
-    ASSERT_EQ(isamrename("ONE", "TWO"), 1);
+    ASSERT_EQ(isamrename("ONE", "TWO"), ISAM_OK);
     EXPECT_FALSE(platform::fileexists(path("ONE.IDX").c_str()));
     EXPECT_TRUE(platform::fileexists(path("TWO.IDX").c_str()));
     EXPECT_TRUE(platform::fileexists(path("TWO.TRX").c_str()));
-    ASSERT_EQ(isamerase("TWO"), 1);
+    ASSERT_EQ(isamerase("TWO"), ISAM_OK);
     EXPECT_FALSE(platform::fileexists(path("TWO.TRX").c_str()));
-    EXPECT_EQ(isamerase("TWO"), -1);
-    EXPECT_EQ(isamerror, 10);
+    EXPECT_EQ(isamerase("TWO"), ISAM_FAILED);
+    EXPECT_EQ(isamerror, ISAME_FILENOTFOUND);
 }
 
 TEST_F(IsamFiles, RenameIsUndoneWhenTheIndexFileCannotMove) {
-    ASSERT_EQ(isamclose(isamcreate("ONE", 512, Fields{"F"})), 1);
+    ASSERT_EQ(isamclose(isamcreate("ONE", 512, Fields{"F"})), ISAM_OK);
     ASSERT_EQ(platform::fileremove(path("ONE.IDX").c_str()), 0);
-    EXPECT_EQ(isamrename("ONE", "TWO"), -1);
-    EXPECT_EQ(isamerror, 15);
+    EXPECT_EQ(isamrename("ONE", "TWO"), ISAM_FAILED);
+    EXPECT_EQ(isamerror, ISAME_NORENAME);
     EXPECT_TRUE(platform::fileexists(path("ONE.TRX").c_str()));
     EXPECT_FALSE(platform::fileexists(path("TWO.TRX").c_str()));
 }
 
 TEST_F(IsamFiles, RenameNeverReplacesAnotherDatabase) {
-    ASSERT_EQ(isamclose(isamcreate("ONE", 512, Fields{"F"})), 1);
-    ASSERT_EQ(isamclose(isamcreate("TWO", 512, Fields{"G"})), 1);
+    ASSERT_EQ(isamclose(isamcreate("ONE", 512, Fields{"F"})), ISAM_OK);
+    ASSERT_EQ(isamclose(isamcreate("TWO", 512, Fields{"G"})), ISAM_OK);
     const std::string two = isamtest::readbytes(path("TWO.TRX"));
-    EXPECT_EQ(isamrename("ONE", "TWO"), -1);
-    EXPECT_EQ(isamerror, 15);
+    EXPECT_EQ(isamrename("ONE", "TWO"), ISAM_FAILED);
+    EXPECT_EQ(isamerror, ISAME_NORENAME);
     EXPECT_EQ(isamtest::readbytes(path("TWO.TRX")), two);
     EXPECT_TRUE(platform::fileexists(path("ONE.TRX").c_str()));
 }
 
 TEST_F(IsamFiles, CreateFailureRemovesItsFiles) {
     EXPECT_EQ(isamcreate("BIG", 1024, Fields{"F"}), nullptr);
-    EXPECT_EQ(isamerror, 20);
+    EXPECT_EQ(isamerror, ISAME_BLOCKTOOBIG);
     EXPECT_FALSE(platform::fileexists(path("BIG.TRX").c_str()));
     EXPECT_FALSE(platform::fileexists(path("BIG.IDX").c_str()));
 }
@@ -341,14 +343,14 @@ TEST_F(IsamFiles, FullAlbumRecordIs1937BytesAndReadsBackComplete) {
     IsamDb* db = isamcreate("ALBUMS", 512, Fields(names));
     ASSERT_NE(db, nullptr);
     for (const auto& [name, keys] : albumschema::indexes())
-        ASSERT_EQ(isamaddindex(db, name.c_str(), Fields(keys)), 1);
+        ASSERT_EQ(isamaddindex(db, name.c_str(), Fields(keys)), ISAM_OK);
     IsamIndex* artist = isamindex(db, "Artist");
-    ASSERT_EQ(isamadd(db, artist, Fields(full)), 1);
+    ASSERT_EQ(isamadd(db, artist, Fields(full)), ISAM_OK);
     const long header = static_cast<long>(std::filesystem::file_size(path("ALBUMS.TRX"))) - 1939;
     EXPECT_EQ(slotword(path("ALBUMS.TRX"), header), 1937);
     std::vector<char*> f(170);
     std::vector<char> buf(1938);
-    ASSERT_EQ(isamread(db, artist, f.data(), buf.data(), 1938), 1);
+    ASSERT_EQ(isamread(db, artist, f.data(), buf.data(), 1938), ISAM_OK);
     for (size_t i = 0; i < 169; ++i)
         ASSERT_EQ(std::string(f[i] ? f[i] : "(null)"), full[i]) << i;
     EXPECT_EQ(f[169], nullptr);
@@ -364,10 +366,10 @@ TEST_F(IsamFiles, RecordsOfNoFieldsStillTakeASlot) {
     IsamDb* db = isamcreate("EMPTY", 512, Fields(std::vector<std::string>{}));
     ASSERT_NE(db, nullptr);
     IsamIndex* phys = isamindex(db, "Physical Index");
-    ASSERT_EQ(isamadd(db, phys, Fields(std::vector<std::string>{})), 1);
-    ASSERT_EQ(isamadd(db, phys, Fields(std::vector<std::string>{})), 1);
+    ASSERT_EQ(isamadd(db, phys, Fields(std::vector<std::string>{})), ISAM_OK);
+    ASSERT_EQ(isamadd(db, phys, Fields(std::vector<std::string>{})), ISAM_OK);
     int count = 0;
-    for (int r = isamfirst(db, phys); r == 1; r = isamnext(db, phys))
+    for (int r = isamfirst(db, phys); r == ISAM_OK; r = isamnext(db, phys))
         ++count;
     EXPECT_EQ(count, 2);
     EXPECT_EQ(isamcheck(db), "");
@@ -389,23 +391,23 @@ TEST_F(IsamFiles, FailedDataFileWritesAreReported) {
         platform::setfilewritehook(hook);
         EXPECT_EQ(isamcreate("DISK", 512, Fields{"F"}), nullptr);
         platform::setfilewritehook(nullptr);
-        EXPECT_EQ(isamerror, 7);
+        EXPECT_EQ(isamerror, ISAME_IOERROR);
         EXPECT_FALSE(platform::fileexists(path("DISK.TRX").c_str()));
         EXPECT_FALSE(platform::fileexists(path("DISK.IDX").c_str()));
     }
     IsamDb* db = isamcreate("DISK", 512, Fields{"F"});
     ASSERT_NE(db, nullptr);
     IsamIndex* phys = isamindex(db, "Physical Index");
-    ASSERT_EQ(isamadd(db, phys, Fields{"kept"}), 1);
+    ASSERT_EQ(isamadd(db, phys, Fields{"kept"}), ISAM_OK);
     platform::setfilewritehook(failEveryWrite);
-    EXPECT_EQ(isamadd(db, nullptr, Fields{"lost"}), -1);
-    EXPECT_EQ(isamerror, 7);
-    EXPECT_EQ(isamrewrite(db, phys, Fields{"changed"}), -1);
-    EXPECT_EQ(isamerror, 7);
+    EXPECT_EQ(isamadd(db, nullptr, Fields{"lost"}), ISAM_FAILED);
+    EXPECT_EQ(isamerror, ISAME_IOERROR);
+    EXPECT_EQ(isamrewrite(db, phys, Fields{"changed"}), ISAM_FAILED);
+    EXPECT_EQ(isamerror, ISAME_IOERROR);
     platform::setfilewritehook(nullptr);
-    ASSERT_EQ(isamfirst(db, phys), 1);
+    ASSERT_EQ(isamfirst(db, phys), ISAM_OK);
     EXPECT_EQ(readrecord(db, phys, 1), std::vector<std::string>{"kept"});
-    EXPECT_EQ(isamnext(db, phys), -3);
+    EXPECT_EQ(isamnext(db, phys), ISAM_AFTER_LAST);
 }
 
 } // namespace

@@ -64,7 +64,8 @@ class IsamTest : public ::testing::Test {
     static std::vector<std::string> readrecord(IsamDb* db, IsamIndex* ix, int fieldcount) {
         std::vector<char*> ptrs(static_cast<size_t>(fieldcount) + 1);
         std::vector<char> buf(4096);
-        if (isamread(db, ix, ptrs.data(), buf.data(), static_cast<int>(buf.size())) != 1) return {};
+        if (isamread(db, ix, ptrs.data(), buf.data(), static_cast<int>(buf.size())) != ISAM_OK)
+            return {};
         std::vector<std::string> out;
         for (int i = 0; i < fieldcount && ptrs[static_cast<size_t>(i)]; ++i)
             out.emplace_back(ptrs[static_cast<size_t>(i)]);

@@ -1,6 +1,7 @@
 // The terminal console on a pseudo-terminal: what it writes goes through a terminal
 // emulator, keys are typed into the other side.
 #include "platform/clock.h"
+#include "platform/filemap.h"
 #include "platform/terminal_console.h"
 
 #include "unit/platform/vterm_screen.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -405,6 +407,39 @@ void exitseven() {
     std::exit(7);
 }
 
+// A mapped file of two pages whose second page can be cut away behind the mapping's back.
+class MappedFile {
+  public:
+    MappedFile() {
+        char tmpl[] = "/tmp/opal-bus-XXXXXX";
+        fd_ = mkstemp(tmpl);
+        if (fd_ < 0) std::abort();
+        ::unlink(tmpl); // the open file lives on until the process ends
+        const std::string bytes(8192, 'x');
+        if (::write(fd_, bytes.data(), bytes.size()) != 8192) std::abort();
+    }
+    void map() { map_ = platform::filemapopen(fd_); }
+    // Reads the second page after cutting it away: true when the fault was caught.
+    bool lostpagecaught() {
+        const uint8_t* view = platform::filemapview(map_, 4096, 8);
+        if (!view || ::ftruncate(fd_, 4096) != 0) std::abort();
+        struct Work {
+            const uint8_t* from;
+            char got[8];
+        } work{view, {}};
+        return !platform::filemapguard(
+            [](void* w) {
+                auto* k = static_cast<Work*>(w);
+                std::memcpy(k->got, k->from, sizeof k->got);
+            },
+            &work);
+    }
+
+  private:
+    int fd_ = -1;
+    platform::FileMap* map_ = nullptr;
+};
+
 TEST(TerminalConsole, EveryWayOutRestoresTheTerminal) {
     const struct {
         const char* name;
@@ -421,6 +456,13 @@ TEST(TerminalConsole, EveryWayOutRestoresTheTerminal) {
              c.readkey(0);
          },
          true, SIGTERM},
+        {"bus error outside a mapped copy",
+         [](TerminalConsole&) {
+             MappedFile file;
+             file.map();
+             raise(SIGBUS);
+         },
+         true, SIGBUS},
         {"sighup, hook exits",
          [](TerminalConsole& c) {
              TerminalConsole::setterminatehook(exitseven);
@@ -432,7 +474,7 @@ TEST(TerminalConsole, EveryWayOutRestoresTheTerminal) {
     for (const auto& way : ways) {
         Pty pty;
         Ending e = runchild(pty, way.body);
-        if (way.code == SIGSEGV) {
+        if (way.code == SIGSEGV || way.code == SIGBUS) {
             // The crash goes on to whoever handled it before: the default action, or a
             // sanitizer that reports it and then aborts or exits non-zero.
             EXPECT_TRUE(
@@ -449,6 +491,45 @@ TEST(TerminalConsole, EveryWayOutRestoresTheTerminal) {
         EXPECT_NE(e.output.find("\x1b[?1049l"), std::string::npos) << way.name;
         EXPECT_NE(e.output.find("\x1b[>4m"), std::string::npos) << way.name;
         EXPECT_TRUE(pty.modesrestored()) << way.name;
+    }
+}
+
+// The console and the file mappings share the bus-error signal: whenever the terminal is
+// restored, a fault in a mapped copy is still caught, and such a fault never restores the
+// terminal.
+TEST(TerminalConsole, MappedFilesKeepTheirFaultRecoveryWhateverTheConsoleDoes) {
+    const struct {
+        const char* name;
+        bool mapFirst;
+        bool restore; // the console is closed before the fault
+    } orders[] = {
+        {"mapped under the open console, then restored", false, true},
+        {"mapped before the console opens, then restored", true, true},
+        {"mapped before the console opens, which stays", true, false},
+        {"mapped under the open console, which stays", false, false},
+    };
+    for (const auto& o : orders) {
+        Pty pty;
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            MappedFile file;
+            if (o.mapFirst) file.map();
+            auto con = TerminalConsole::open(pty.slave(), pty.slave());
+            if (!con) _exit(99);
+            if (!o.mapFirst) file.map();
+            if (o.restore) con.reset();
+            if (!file.lostpagecaught()) _exit(1);
+            termios modes;
+            tcgetattr(pty.slave(), &modes);
+            const bool consolemodes = !(modes.c_lflag & ICANON);
+            _exit(consolemodes == !o.restore ? 0 : 2);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        // 1: the fault was not caught; 2: the terminal was restored, or not, wrongly.
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << o.name << " status " << status;
     }
 }
 

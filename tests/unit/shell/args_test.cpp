@@ -11,8 +11,8 @@
 // Packed fields are read by value (+field): the block has no alignment to bind to.
 namespace {
 
-constexpr uint8_t DIRECT = VIDEO_DIRECT, BIOS = VIDEO_BIOS, COLOR = VIDEO_COLOR, MONO = VIDEO_MONO,
-                  SNOW = VIDEO_SNOW;
+constexpr uint8_t direct = VIDEO_DIRECT, bios = VIDEO_BIOS, color = VIDEO_COLOR, mono = VIDEO_MONO,
+                  snow = VIDEO_SNOW;
 
 class Args : public ::testing::Test {
   protected:
@@ -43,14 +43,14 @@ TEST_F(Args, SwitchGroupsAndSeparateSwitchesAgree) {
         bool monomap;
     };
     const Case cases[] = {
-        {{}, DIRECT | COLOR, false},
-        {{"/"}, DIRECT | COLOR, false},
-        {{"-"}, DIRECT | COLOR, false},
-        {{"/CM"}, DIRECT | SNOW | MONO, true},
-        {{"/c", "/m"}, DIRECT | SNOW | MONO, true},
-        {{"-b"}, BIOS | COLOR, false},
-        {{"/c", "-B"}, BIOS | COLOR, false}, // BIOS output drops snow avoidance
-        {{"/bc"}, SNOW | COLOR, false},      // /c after /b takes BIOS output off
+        {{}, direct | color, false},
+        {{"/"}, direct | color, false},
+        {{"-"}, direct | color, false},
+        {{"/CM"}, direct | snow | mono, true},
+        {{"/c", "/m"}, direct | snow | mono, true},
+        {{"-b"}, bios | color, false},
+        {{"/c", "-B"}, bios | color, false}, // bios output drops snow avoidance
+        {{"/bc"}, snow | color, false},      // /c after /b takes bios output off
     };
     for (const Case& c : cases) {
         SetUp();
@@ -71,7 +71,7 @@ TEST_F(Args, BlackAndWhiteSwitchChangesOnlyColours) {
     EXPECT_EQ(+block.windowTextAttr, 0x01);
     EXPECT_EQ(+block.clockAttr, 0x09);
     EXPECT_EQ(+block.menuSelectionBarAttr, 0x20);
-    EXPECT_EQ(+block.videoFlags, DIRECT | COLOR);
+    EXPECT_EQ(+block.videoFlags, direct | color);
     EXPECT_EQ(+block.fillChar, 0xB0);
 }
 
@@ -99,17 +99,17 @@ TEST_F(Args, OverlongDatabaseNameIsRefusedAndLeavesTheNameAlone) {
 TEST_F(Args, MonochromeDisplayForcesMonochromeAttributes) {
     console.setcolour(false);
     appvideooptions(block);
-    EXPECT_EQ(+block.videoFlags, DIRECT | MONO);
+    EXPECT_EQ(+block.videoFlags, direct | mono);
     EXPECT_TRUE(twvideo.monomap);
 
     console.setcolour(true);
     block = cfgfactoryblock();
     appvideooptions(block);
-    EXPECT_EQ(+block.videoFlags, DIRECT | COLOR);
+    EXPECT_EQ(+block.videoFlags, direct | color);
     EXPECT_FALSE(twvideo.monomap);
 
     // Both mono and colour set: mono is applied last and wins.
-    block.videoFlags = BIOS | COLOR | MONO;
+    block.videoFlags = bios | color | mono;
     appvideooptions(block);
     EXPECT_TRUE(twvideo.monomap);
     EXPECT_TRUE(twvideo.biosoutput);

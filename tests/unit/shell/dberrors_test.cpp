@@ -70,33 +70,33 @@ TEST_F(DbErrors, BaseNames) {
 }
 
 TEST_F(DbErrors, ReportNamesTheActionAndTheDatabase) {
-    isamerror = ISAM_IOERROR;
+    isamerror = ISAME_IOERROR;
     breakexit = 0;
     twesc = 1;
     EXPECT_EQ(shown([] { appdberror(5); }),
-              std::string("Unable to Create \"ROCK\": ") + isamerrstr(ISAM_IOERROR));
+              std::string("Unable to Create \"ROCK\": ") + isamerrstr(ISAME_IOERROR));
     EXPECT_EQ(breakexit, 1);
     EXPECT_EQ(twesc, 0);
     EXPECT_EQ(con->cursorshape(), platform::CursorShape::Hidden);
     EXPECT_EQ(twopencount, 0);
 
     // From the lower level: its own text, not "Error from cbt level".
-    isamerror = ISAM_CBTERROR;
+    isamerror = ISAME_CBTERROR;
     cberror = 3;
     std::string text = shown([] { appdberror(3); });
     EXPECT_EQ(text, std::string("Error Adding Record to \"ROCK\": ") + cberrorstr(3));
-    EXPECT_EQ(text.find(isamerrstr(ISAM_CBTERROR)), std::string::npos);
+    EXPECT_EQ(text.find(isamerrstr(ISAME_CBTERROR)), std::string::npos);
 }
 
 TEST_F(DbErrors, ShortTextAndIndexMessage) {
     twsetpos(5, 10);
-    isamerror = ISAM_NOTFOUND;
-    EXPECT_EQ(shown(appisamerror), isamerrstr(ISAM_NOTFOUND));
-    EXPECT_EQ(shown(appindexerror), isamerrstr(ISAM_NOTFOUND));
-    isamerror = ISAM_CBTERROR;
+    isamerror = ISAME_FILENOTFOUND;
+    EXPECT_EQ(shown(appisamerror), isamerrstr(ISAME_FILENOTFOUND));
+    EXPECT_EQ(shown(appindexerror), isamerrstr(ISAME_FILENOTFOUND));
+    isamerror = ISAME_CBTERROR;
     cberror = 2;
     EXPECT_EQ(shown(appisamerror), cberrorstr(2));
-    isamerror = ISAM_CORRUPTINDEX;
+    isamerror = ISAME_CORRUPTINDEX;
     EXPECT_EQ(shown(appindexerror), "Corrupt or Missing Index. Use \"Rebuild\"");
 }
 
@@ -112,7 +112,7 @@ TEST_F(DbErrors, DatabaseHandleCheck) {
     EXPECT_EQ(con->dryreads(), 0);
     setdatabase(dir + "/OTHER");
     EXPECT_EQ(shown(appcheckdb), "Error in Database Handle!");
-    EXPECT_EQ(isamclose(curdb), 1);
+    EXPECT_EQ(isamclose(curdb), ISAM_OK);
     isamexit();
 }
 

@@ -42,23 +42,23 @@ TEST(FatalExitDeathTest, DatabaseErrorGivesTheEngineTexts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::strcpy(appconfig.defaultDatabase, "C:\\MUSIC\\ROCK");
     std::string plain = std::string("\n\aAbnormal program termination!\nDatabase Error.\n") +
-                        isamerrstr(ISAM_IOERROR) + ": \"C:\\MUSIC\\ROCK.TRX\"\n";
+                        isamerrstr(ISAME_IOERROR) + ": \"C:\\MUSIC\\ROCK.TRX\"\n";
     EXPECT_EXIT(
         {
             platform::HeadlessScope con;
             twvideoinit();
-            isamerror = ISAM_IOERROR;
+            isamerror = ISAME_IOERROR;
             appfatal(EXIT_DATABASE);
         },
         ::testing::ExitedWithCode(4), "^" + literal(plain) + "$");
     std::string lower = std::string("\n\aAbnormal program termination!\nDatabase Error.\n: ") +
-                        isamerrstr(ISAM_CBTERROR) + "\n" + cberrorstr(3) +
+                        isamerrstr(ISAME_CBTERROR) + "\n" + cberrorstr(3) +
                         " in function: " + cbfunctionstr(2) + "\nError: " + cbcontextstr(4) + "\n";
     EXPECT_EXIT(
         {
             platform::HeadlessScope con;
             twvideoinit();
-            isamerror = ISAM_CBTERROR;
+            isamerror = ISAME_CBTERROR;
             cberror = 3;
             cbfunction = 2;
             cbcontext = 4;

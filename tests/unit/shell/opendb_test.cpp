@@ -90,7 +90,7 @@ TEST_F(OpenDb, NewDatabaseIsBuiltBehindItsWindow) {
 TEST_F(OpenDb, ExistingDatabaseIsOpenedAsItIs) {
     IsamDb* made = isamcreate("JAZZ", 512, fields);
     ASSERT_NE(made, nullptr);
-    ASSERT_EQ(isamclose(made), 1);
+    ASSERT_EQ(isamclose(made), ISAM_OK);
     auto size = fs::file_size(dir + "/JAZZ.TRX");
     std::strcpy(appconfig.defaultDatabase, "jazz");
     appopendb();

@@ -260,7 +260,7 @@ TEST_F(Services, ShellFlushesTheDatabaseFirstAndPutsTheScreenBack) {
     curdb = isamcreate((dir + "/ROCK").c_str(), 512, fields);
     ASSERT_NE(curdb, nullptr) << isamerrstr(isamerror);
     const char* keys[] = {"Artist", nullptr};
-    ASSERT_EQ(isamaddindex(curdb, "Artist", keys), 1) << isamerrstr(isamerror);
+    ASSERT_EQ(isamaddindex(curdb, "Artist", keys), ISAM_OK) << isamerrstr(isamerror);
     // The interpreter takes a copy of the index file as the shell finds it.
     std::string script = dir + "/shell.sh";
     {
@@ -285,7 +285,7 @@ TEST_F(Services, ShellFlushesTheDatabaseFirstAndPutsTheScreenBack) {
     EXPECT_EQ(con->rows(), screen);
     EXPECT_EQ(con->attr(3, 3), 0x4E);
     EXPECT_EQ(con->cursorshape(), platform::CursorShape::Hidden);
-    ASSERT_EQ(isamclose(curdb), 1);
+    ASSERT_EQ(isamclose(curdb), ISAM_OK);
     curdb = nullptr;
     isamexit();
     std::string seen = slurp(dir + "/SEEN.IDX");

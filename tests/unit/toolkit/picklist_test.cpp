@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int Border = 0x1F, Window = 0x17, Bar = 0x70;
+constexpr int borderAttr = 0x1F, windowAttr = 0x17, barAttr = 0x70;
 
 class PickList : public KeyTest {
   protected:
@@ -24,8 +24,8 @@ class PickList : public KeyTest {
             int initial = 0, int box = 0) {
         std::vector<const char*> v(items);
         v.push_back(nullptr);
-        return twpicklist(top, left, bottom, right, box, Border, Window, Bar, v.data(), initial,
-                          nullptr);
+        return twpicklist(top, left, bottom, right, box, borderAttr, windowAttr, barAttr, v.data(),
+                          initial, nullptr);
     }
     // Snapshot of a screen row at the point the script reaches.
     void snap(std::vector<std::string>* into, int row, int col, int len) {
@@ -65,7 +65,7 @@ TEST_F(PickList, EightStringsInFourColumnsOfAThirtyWideWindow) {
     EXPECT_EQ(twerror, 0);
     EXPECT_EQ(rows[0], "  aaaaa  bbbbb  ccccc  ddddd  ");
     EXPECT_EQ(rows[1], "  eeeee  fffff  ggggg  hhhhh  ");
-    EXPECT_EQ(attrs, (std::vector<int>{Bar, Window}));
+    EXPECT_EQ(attrs, (std::vector<int>{barAttr, windowAttr}));
     // The window is gone again.
     EXPECT_EQ(twactivewin, nullptr);
     EXPECT_EQ(con->ch(2, 10), ' ');
@@ -120,7 +120,7 @@ TEST_F(PickList, PagesThroughALongList) {
             for (int r = 3; r <= 5; ++r) {
                 for (int col : {13, 18}) {
                     std::string t = c.text(r, col, 3);
-                    s += c.attr(r, col) == Bar ? "[" + t + "]" : t;
+                    s += c.attr(r, col) == barAttr ? "[" + t + "]" : t;
                 }
                 s += r < 5 ? "|" : "";
             }
@@ -212,7 +212,7 @@ TEST_F(PickList, MonochromeBarIsTheReverseOfTheWindowAttribute) {
     con->pushkey(KC_ENTER);
     EXPECT_EQ(run(2, 10, 6, 20, {"abc", "def"}), 0);
     twvideomethod(VMETHOD_MONO_OFF);
-    // Window 0x17 maps to 0x07; the bar is its reverse 0x71, mapped to 0x70, whatever
+    // windowAttr 0x17 maps to 0x07; the bar is its reverse 0x71, mapped to 0x70, whatever
     // bar attribute the caller gave.
     EXPECT_EQ(attrs, (std::vector<int>{0x70, 0x07}));
 }
@@ -251,7 +251,7 @@ TEST_F(PickList, MouseClicksChooseAndTheArrowsScroll) {
     auto items = names(12);
     std::vector<std::string> rows;
     int arrows[2] = {0, 0};
-    // Window rows 2..6, right frame at column 23; arrows at rows 3 and 5.
+    // windowAttr rows 2..6, right frame at column 23; arrows at rows 3 and 5.
     steps = {
         [&](platform::HeadlessConsole& c) {
             arrows[0] = c.ch(3, 23);
@@ -263,8 +263,8 @@ TEST_F(PickList, MouseClicksChooseAndTheArrowsScroll) {
         [&](platform::HeadlessConsole& c) { c.mouse().buttons = 0; },
         [&](platform::HeadlessConsole& c) {
             rows.push_back(c.text(3, 13, 8));
-            // Bar not drawn while scrolling.
-            rows.push_back(c.attr(3, 13) == Bar || c.attr(5, 13) == Bar ? "bar" : "nobar");
+            // barAttr not drawn while scrolling.
+            rows.push_back(c.attr(3, 13) == barAttr || c.attr(5, 13) == barAttr ? "bar" : "nobar");
             // A click between the columns chooses nothing; one on S07 (row 5, col 18) does.
             ++c.mouse().releases[0];
             c.mouse().releaseRow[0] = 5;
@@ -287,6 +287,23 @@ TEST_F(PickList, MouseClicksChooseAndTheArrowsScroll) {
     steps = {[](platform::HeadlessConsole& c) { ++c.mouse().releases[1]; }};
     EXPECT_EQ(run(2, 10, 6, 23, ptrs(items)), -1);
     EXPECT_EQ(twerror, 1);
+    twidlehook = nullptr;
+}
+
+TEST_F(PickList, AListWaitingForTheMouseIsOnTheScreen) {
+    withmouse(2);
+    stepcon = &*con;
+    twidlehook = nextstep;
+    // No key is read while the mouse is watched, so the list must be sent to the terminal
+    // before the watching starts.
+    const int before = con->flushes();
+    int whilewaiting = before;
+    steps = {[&](platform::HeadlessConsole& c) {
+        whilewaiting = c.flushes();
+        ++c.mouse().releases[1];
+    }};
+    EXPECT_EQ(run(2, 10, 6, 23, ptrs(names(12))), -1);
+    EXPECT_GT(whilewaiting, before);
     twidlehook = nullptr;
 }
 

@@ -15,9 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int WinAttr = 0x1F, TextAttr = 0x1E, RefAttr = 0x1A, BarAttr = 0x70;
+constexpr int winAttr = 0x1F, textAttr = 0x1E, refAttr = 0x1A, barAttr = 0x70;
 // The default help window: rows 3..21, columns 8..71; text from row 4, column 9.
-constexpr int Top = 4, Left = 9, Bottom = 21;
+constexpr int helpTop = 4, helpLeft = 9, helpBottom = 21;
 
 struct Topic {
     int number;
@@ -73,7 +73,7 @@ class Help : public KeyTest {
         ASSERT_LT(path.size(), sizeof file);
         std::strcpy(file, path.c_str());
         ASSERT_EQ(
-            twhelpinit(file, KC_F1, (long(TextAttr) << 16) | WinAttr, RefAttr, BarAttr, nullptr),
+            twhelpinit(file, KC_F1, (long(textAttr) << 16) | winAttr, refAttr, barAttr, nullptr),
             0);
     }
     // Screen captures at the point the script reaches.
@@ -81,7 +81,7 @@ class Help : public KeyTest {
         con->pushaction(
             [=](platform::HeadlessConsole& c) { into->push_back(c.text(row, col, len)); });
     }
-    void snapindicator(std::vector<std::string>* into) { snap(into, Bottom, 8 + 52, 9); }
+    void snapindicator(std::vector<std::string>* into) { snap(into, helpBottom, 8 + 52, 9); }
     // An empty step, so that keys after it survive the flush before a message's wait.
     void pause() {
         con->pushaction([](platform::HeadlessConsole&) {});
@@ -160,7 +160,7 @@ TEST_F(Help, CurrentZeroShowsTheNearestCategoryOnTheStack) {
     twhelpcurrent = 0;
     std::vector<std::string> seen;
     snap(&seen, 3, 8, 64);
-    snap(&seen, Top, Left, 12);
+    snap(&seen, helpTop, helpLeft, 12);
     con->pushkey(KC_ESC);
     std::vector<platform::Cell> before = screen();
     twhelpshow();
@@ -172,16 +172,16 @@ TEST_F(Help, CurrentZeroShowsTheNearestCategoryOnTheStack) {
 
     // Nothing on the stack either: the no-category message.
     twhelpclear();
-    snap(&seen, Top, Left, 25);
-    snap(&seen, Top + 1, Left, 24);
+    snap(&seen, helpTop, helpLeft, 25);
+    snap(&seen, helpTop + 1, helpLeft, 24);
     int attr = 0;
-    con->pushaction([&](platform::HeadlessConsole& c) { attr = c.attr(Top, Left); });
+    con->pushaction([&](platform::HeadlessConsole& c) { attr = c.attr(helpTop, helpLeft); });
     pause();
     con->pushkey('x');
     twhelpshow();
     EXPECT_EQ(seen[2], "No help category defined.");
     EXPECT_EQ(seen[3], "Press a key to continue.");
-    EXPECT_EQ(attr, TextAttr);
+    EXPECT_EQ(attr, textAttr);
     EXPECT_EQ(screen(), before);
 }
 
@@ -191,7 +191,7 @@ TEST_F(Help, ThreePagesShowTheirIndicators) {
     twhelpcat(3);
     std::vector<std::string> text, ind;
     auto look = [&] {
-        snap(&text, Top, Left, 10);
+        snap(&text, helpTop, helpLeft, 10);
         snapindicator(&ind);
     };
     look();
@@ -212,18 +212,19 @@ TEST_F(Help, ThreePagesShowTheirIndicators) {
                                               "page three", "page three", "page two  "}));
     EXPECT_EQ(ind, (std::vector<std::string>{h + "PgDn", h + "PgDn", "PgUp/PgDn", h + "PgUp",
                                              h + "PgUp", "PgUp/PgDn"}));
-    EXPECT_EQ(con->attr(Bottom, 60), 0x07); // the window is gone
+    EXPECT_EQ(con->attr(helpBottom, 60), 0x07); // the window is gone
 
     // A single page erases the indicator with the frame character; it is in the window
     // attribute.
     twhelpcat(4);
     ind.clear();
     snapindicator(&ind);
-    con->pushaction(
-        [&](platform::HeadlessConsole& c) { ind.push_back(std::to_string(c.attr(Bottom, 60))); });
+    con->pushaction([&](platform::HeadlessConsole& c) {
+        ind.push_back(std::to_string(c.attr(helpBottom, 60)));
+    });
     con->pushkey(KC_ESC);
     twhelpshow();
-    EXPECT_EQ(ind, (std::vector<std::string>{std::string(9, '\xC4'), std::to_string(WinAttr)}));
+    EXPECT_EQ(ind, (std::vector<std::string>{std::string(9, '\xC4'), std::to_string(winAttr)}));
 }
 
 TEST_F(Help, ReferencesShowWithoutTheirMarksAndLeadToTheirCategory) {
@@ -232,19 +233,19 @@ TEST_F(Help, ReferencesShowWithoutTheirMarksAndLeadToTheirCategory) {
     twhelpcat(1);
     std::vector<std::string> text;
     std::vector<int> attrs;
-    snap(&text, Top, Left, 26);
+    snap(&text, helpTop, helpLeft, 26);
     con->pushaction([&](platform::HeadlessConsole& c) {
-        attrs = {c.attr(Top, Left + 3), c.attr(Top, Left + 4), c.attr(Top, Left + 12),
-                 c.attr(Top, Left + 13)};
+        attrs = {c.attr(helpTop, helpLeft + 3), c.attr(helpTop, helpLeft + 4),
+                 c.attr(helpTop, helpLeft + 12), c.attr(helpTop, helpLeft + 13)};
     });
     con->pushkey(KC_ENTER);
-    snap(&text, Top, Left, 26);
+    snap(&text, helpTop, helpLeft, 26);
     con->pushkey(KC_ESC);
     twhelpshow();
     ASSERT_EQ(text.size(), 2u);
     EXPECT_EQ(text[0], "See two words and ^ signs ");
     // The one reference starts at column 4, under the bar.
-    EXPECT_EQ(attrs, (std::vector<int>{TextAttr, BarAttr, BarAttr, TextAttr}));
+    EXPECT_EQ(attrs, (std::vector<int>{textAttr, barAttr, barAttr, textAttr}));
     EXPECT_EQ(text[1], "Arrived.                  ");
 }
 
@@ -257,14 +258,14 @@ TEST_F(Help, ReferencesAreChosenByLetterAndMovedBetween) {
     std::vector<std::string> text;
     std::vector<int> attrs;
     con->pushaction([&](platform::HeadlessConsole& c) {
-        attrs = {c.attr(Top, Left), c.attr(Top, Left + 10), c.attr(Top + 1, Left),
-                 c.attr(Top, Left + 6)};
+        attrs = {c.attr(helpTop, helpLeft), c.attr(helpTop, helpLeft + 10),
+                 c.attr(helpTop + 1, helpLeft), c.attr(helpTop, helpLeft + 6)};
     });
     con->pushkeys({'g', KC_ENTER});
-    snap(&text, Top, Left, 8);
+    snap(&text, helpTop, helpLeft, 8);
     con->pushkey(KC_ESC);
     twhelpshow();
-    EXPECT_EQ(attrs, (std::vector<int>{BarAttr, RefAttr, RefAttr, TextAttr}));
+    EXPECT_EQ(attrs, (std::vector<int>{barAttr, refAttr, refAttr, textAttr}));
     EXPECT_EQ(text, (std::vector<std::string>{"in gamma"}));
 }
 
@@ -273,18 +274,18 @@ TEST_F(Help, AReferenceThatWrapsStaysInsideTheWindow) {
     twhelpcat(1);
     std::vector<std::string> seen;
     con->pushaction([&](platform::HeadlessConsole& c) {
-        seen.push_back(c.text(Top, 67, 6));       // "Main" under the bar, the frame, outside
-        seen.push_back(c.text(Top + 1, Left, 9)); // the rest wrapped in plain text
-        seen.push_back(std::to_string(c.attr(Top, 70)) + "," +
-                       std::to_string(c.attr(Top + 1, Left)));
+        seen.push_back(c.text(helpTop, 67, 6)); // "Main" under the bar, the frame, outside
+        seen.push_back(c.text(helpTop + 1, helpLeft, 9)); // the rest wrapped in plain text
+        seen.push_back(std::to_string(c.attr(helpTop, 70)) + "," +
+                       std::to_string(c.attr(helpTop + 1, helpLeft)));
     });
     con->pushkey(KC_ENTER); // still leads to the whole name
-    snap(&seen, Top, 67, 4);
+    snap(&seen, helpTop, 67, 4);
     con->pushkey(KC_ESC);
     twhelpshow();
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "Main\xB3 ", " page end",
-                        std::to_string(BarAttr) + "," + std::to_string(TextAttr), "Main"}));
+                        std::to_string(barAttr) + "," + std::to_string(textAttr), "Main"}));
 }
 
 TEST_F(Help, UnknownReferenceReturnsToTheFirstPage) {
@@ -292,14 +293,14 @@ TEST_F(Help, UnknownReferenceReturnsToTheFirstPage) {
     twhelpcat(1);
     std::vector<std::string> text, ind;
     con->pushkey(KC_PGDN);
-    snap(&text, Top, Left, 11);
+    snap(&text, helpTop, helpLeft, 11);
     con->pushkey(KC_ENTER);
     pause();
-    snap(&text, Top + 1, Left, 33);
-    snap(&text, Top + 2, Left, 24);
+    snap(&text, helpTop + 1, helpLeft, 33);
+    snap(&text, helpTop + 2, helpLeft, 24);
     pause();
     con->pushkey('x');
-    snap(&text, Top, Left, 11);
+    snap(&text, helpTop, helpLeft, 11);
     snapindicator(&ind);
     con->pushkey(KC_ESC);
     twhelpshow();
@@ -312,8 +313,8 @@ TEST_F(Help, MissingFileAndMissingCategoryAreReported) {
     attachname("MISSING.HLP");
     twhelpcat(7);
     std::vector<std::string> text;
-    snap(&text, Top, Left, 62);
-    snap(&text, Top + 1, Left, 24);
+    snap(&text, helpTop, helpLeft, 62);
+    snap(&text, helpTop + 1, helpLeft, 24);
     pause();
     con->pushkey('x');
     twhelpshow();
@@ -326,7 +327,7 @@ TEST_F(Help, MissingFileAndMissingCategoryAreReported) {
     bytes[1] = 'X';
     attach(bytes, "noindex.hlp");
     text.clear();
-    snap(&text, Top, Left, 27);
+    snap(&text, helpTop, helpLeft, 27);
     pause();
     con->pushkey('x');
     twhelpshow();
@@ -343,7 +344,7 @@ TEST_F(Help, WindowSettingsAndTheOpenFunction) {
     attach(helpbytes({{1, "Main", "one\r\n*P\r\ntwo\r\n*E\r\n"}}));
     withmouse(3);
     ASSERT_EQ(
-        twhelpinit(file, KC_F1, (long(TextAttr) << 16) | WinAttr, RefAttr, BarAttr, writehints), 0);
+        twhelpinit(file, KC_F1, (long(textAttr) << 16) | winAttr, refAttr, barAttr, writehints), 0);
     // Double frame, no title, a window 40 wide: too narrow for the page indicator.
     ASSERT_EQ(twhelpwindow(5, 10, 12, 49, 1, 0), 0);
     twhelpcat(1);
@@ -424,17 +425,17 @@ TEST_F(Help, HostileFilesAreShownWithoutHarm) {
     std::vector<int> attrs;
     std::string row0;
     con->pushaction([&](platform::HeadlessConsole& c) {
-        row0 = c.text(Top, Left, 62);
+        row0 = c.text(helpTop, helpLeft, 62);
         // The second row holds the rest of the L's, then "Main" at column 100 - 62 = 38, and
         // ends full, so the lines of references start on the fourth row, five a line. With
         // the one on the long line, the thirtieth is the fourth of the sixth line.
-        attrs = {c.attr(Top + 1, Left + 38), c.attr(Top + 3 + 5, Left + 15),
-                 c.attr(Top + 3 + 5, Left + 20)};
+        attrs = {c.attr(helpTop + 1, helpLeft + 38), c.attr(helpTop + 3 + 5, helpLeft + 15),
+                 c.attr(helpTop + 3 + 5, helpLeft + 20)};
     });
     con->pushkey(KC_ESC);
     twhelpshow();
     EXPECT_EQ(row0, std::string(62, 'L'));
-    EXPECT_EQ(attrs, (std::vector<int>{BarAttr, RefAttr, TextAttr}));
+    EXPECT_EQ(attrs, (std::vector<int>{barAttr, refAttr, textAttr}));
 }
 
 } // namespace
