@@ -51,7 +51,7 @@ void put(char* field, size_t size, const std::string& text) {
 // Albums of 10 to 30 songs, a third with a comment, spread over artists, years and formats.
 void makealbums(int count) {
     curdb = isamcreate("BENCH", 512, catfieldnames);
-    if (!curdb || catbuildindexes(curdb) != 1) {
+    if (!curdb || catbuildindexes(curdb) != ISAM_OK) {
         std::fprintf(stderr, "database: %s\n", isamerrstr(isamerror));
         std::exit(1);
     }
@@ -76,7 +76,7 @@ void makealbums(int count) {
             put(s.seconds, sizeof s.seconds, std::to_string(10 + k % 50));
         }
         cattotals();
-        if (isamadd(curdb, curindex, catfields) != 1) {
+        if (isamadd(curdb, curindex, catfields) != ISAM_OK) {
             std::fprintf(stderr, "add: %s\n", isamerrstr(isamerror));
             std::exit(1);
         }
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     for (const Work& w : works) {
         std::filesystem::remove(w.output);
         rptcount = 0;
-        if (isamfirst(curdb, curindex) != 1) return 1;
+        if (isamfirst(curdb, curindex) != ISAM_OK) return 1;
         const long calls = writecalls();
         const double cpu = cpuseconds(), wall = wallseconds();
         const int done = rptrun(w.destination, w.layout);

@@ -40,11 +40,11 @@ int produce(int destination, int layout, platform::AppendFile& file, int port) {
 
 bool rptfirst() {
     const int r = isamfirst(curdb, curindex);
-    if (r == -1) {
+    if (r == ISAM_FAILED) {
         appisamerror();
         return false;
     }
-    if (r == -3) {
+    if (r == ISAM_AFTER_LAST) {
         appmessage("Data Base is Empty!");
         return false;
     }
@@ -63,7 +63,7 @@ int rptrun(int destination, int layout) {
             appmessage(rptescmessage);
             return 0;
         }
-        if (catload(curdb, curindex) == -1) {
+        if (catload(curdb, curindex) == ISAM_FAILED) {
             file.close();
             appisamerror();
             return 0;
@@ -71,12 +71,12 @@ int rptrun(int destination, int layout) {
         if (!produce(destination, layout, file, port)) return 0;
         platform::consolepulse();
         const int r = isamnext(curdb, curindex);
-        if (r == -1) {
+        if (r == ISAM_FAILED) {
             file.close();
             appisamerror();
             return 0;
         }
-        if (r == -3) break;
+        if (r == ISAM_AFTER_LAST) break;
     }
     if (destination == 'f') {
         // What the file still holds goes out now: a disk that fills up is told here too.

@@ -26,11 +26,11 @@ bool nextmatch() {
         if (!catscanstep(true, false)) return false;
     } else {
         const int r = isamnext(curdb, curindex);
-        if (r == -1) appisamerror();
-        if (r != 1) return false;
+        if (r == ISAM_FAILED) appisamerror();
+        if (r != ISAM_OK) return false;
         if (locateexact && !catkeymatch(3)) return false;
     }
-    if (catload(curdb, curindex) == -1) {
+    if (catload(curdb, curindex) == ISAM_FAILED) {
         appisamerror();
         return false;
     }
@@ -133,9 +133,9 @@ void rptviewtag(int tag) {
     if (all && locatescan) {
         // Each entry the scan accepted became the index's mark: find the album on view by
         // its fields instead, and mark it again for the view's own steps.
-        if (isamfindrec(curdb, curindex, catfields) == -1) appisamerror();
+        if (isamfindrec(curdb, curindex, catfields) == ISAM_FAILED) appisamerror();
         isammark(curdb, curindex);
-    } else if (isamfindmark(curdb, curindex) == -1) {
+    } else if (isamfindmark(curdb, curindex) == ISAM_FAILED) {
         appisamerror();
     }
     twhotkeylist(hotkeys);

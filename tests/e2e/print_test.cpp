@@ -26,9 +26,10 @@ std::string sp(int n) {
 std::string rep(char c, int n) {
     return std::string(static_cast<size_t>(n), c);
 }
-const std::string S74 = rep('\xC4', 74), D74 = rep('\xCD', 74), S34 = rep('\xC4', 34);
-const std::string S6 = rep('\xC4', 6), D6 = rep('\xCD', 6);
-const std::string NUL(1, '\0');
+const std::string single74 = rep('\xC4', 74), double74 = rep('\xCD', 74),
+                  single34 = rep('\xC4', 34);
+const std::string single6 = rep('\xC4', 6), double6 = rep('\xCD', 6);
+const std::string nul(1, '\0');
 
 std::string readfile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,24 +66,24 @@ std::string fileline(int n, const std::string& title) {
 // The detail pages of the three albums in the file, each with the form feed and two line
 // ends that follow a page.
 std::string filepage(const std::string& title) {
-    const std::string top = "  " + S74;
-    const std::string bottom = "\r\n\r\n  " + D74 + "\f\r\n\r\n";
-    const std::string rule = "\r\n   " + S34 + sp(4) + S34;
+    const std::string top = "  " + single74;
+    const std::string bottom = "\r\n\r\n  " + double74 + "\f\r\n\r\n";
+    const std::string rule = "\r\n   " + single34 + sp(4) + single34;
     auto foot = [](const std::string& left) {
-        return "\r\n" + sp(31) + S6 + sp(32) + S6 + "\r\n" + sp(31) + left + sp(32) + "  0:00" +
-               "\r\n" + sp(31) + D6 + sp(32) + D6 + "\r\n\r\n";
+        return "\r\n" + sp(31) + single6 + sp(32) + single6 + "\r\n" + sp(31) + left + sp(32) +
+               "  0:00" + "\r\n" + sp(31) + double6 + sp(32) + double6 + "\r\n\r\n";
     };
     if (title == "Zebra Songs")
         return top + "\r\n   \"Zebra Songs\" by abba\r\n   Recorded in 1975 on Capitol\r\n" +
-               "   [Rock LP; Total Time: 6:10]\r\n  " + D74 + "\r\n\r\n" + "\r\n" + sp(17) +
+               "   [Rock LP; Total Time: 6:10]\r\n  " + double74 + "\r\n\r\n" + "\r\n" + sp(17) +
                "Side 1" + sp(32) + "Side 2" + rule + "\r\n   Song 1" + sp(22) + "  3:05" + sp(38) +
                "\r\n   Song 2" + sp(22) + "  3:05" + sp(38) + foot("  6:10") + bottom;
     if (title == "Alpha Blues")
         return top + "\r\n   \"Alpha Blues\" by ABBA\r\n   Recorded in 1980 on Polar\r\n" +
-               "   [Jazz CD; Total Time: 3:05]\r\n   Comments: Live\r\n  " + D74 + "\r\n\r\n" +
+               "   [Jazz CD; Total Time: 3:05]\r\n   Comments: Live\r\n  " + double74 + "\r\n\r\n" +
                rule + "\r\n   Song 1" + sp(22) + "  3:05" + sp(38) + foot("  3:05") + bottom;
     return top + "\r\n   \"Middle Road\" by Beatles\r\n   Recorded in 1965 on EMI\r\n" +
-           "   [Blues Tape; Total Time: 0:00]\r\n  " + D74 + "\r\n\r\n" + bottom;
+           "   [Blues Tape; Total Time: 0:00]\r\n  " + double74 + "\r\n\r\n" + bottom;
 }
 
 // The titles in the order the printer got them (detail pages and cards quote them).
@@ -159,10 +160,10 @@ TEST_F(Printing, EveryDestinationAndLayoutInTwoOrders) {
         // from 1 in every run.
         std::string want;
         for (size_t i = 0; i < 3; ++i)
-            want += printerline(static_cast<int>(i + 1), o.titles[i]) + NUL;
+            want += printerline(static_cast<int>(i + 1), o.titles[i]) + nul;
         std::filesystem::remove(lpt);
         s.send(std::string("pps") + o.letter);
-        expectfile(lpt, want + "\f" + NUL);
+        expectfile(lpt, want + "\f" + nul);
         backonbar();
 
         // Printer, detail pages: a page per album, each ended by a form feed.
@@ -172,8 +173,8 @@ TEST_F(Printing, EveryDestinationAndLayoutInTwoOrders) {
         backonbar();
         const std::string pages = readfile(lpt);
         EXPECT_EQ(printedtitles(pages), o.titles);
-        EXPECT_EQ(pages.rfind(NUL + "\f" + NUL), pages.size() - 3);
-        EXPECT_EQ(pages.substr(0, 13), "\r\n\r\n\r\n\r\n\r\n\r\n" + NUL);
+        EXPECT_EQ(pages.rfind(nul + "\f" + nul), pages.size() - 3);
+        EXPECT_EQ(pages.substr(0, 13), "\r\n\r\n\r\n\r\n\r\n\r\n" + nul);
 
         // Rolodex cards, between the switches of Rolodex mode.
         std::filesystem::remove(lpt);
@@ -181,8 +182,8 @@ TEST_F(Printing, EveryDestinationAndLayoutInTwoOrders) {
         s.waitfor([&] { return readfile(lpt).find("\x1bN") != std::string::npos; });
         backonbar();
         const std::string cards = readfile(lpt);
-        EXPECT_EQ(cards.substr(0, 3), "\x1bO" + NUL);
-        EXPECT_EQ(cards.substr(cards.size() - 3), "\x1bN" + NUL);
+        EXPECT_EQ(cards.substr(0, 3), "\x1bO" + nul);
+        EXPECT_EQ(cards.substr(cards.size() - 3), "\x1bN" + nul);
         EXPECT_EQ(printedtitles(cards), o.titles);
 
         // File, summary lines and detail pages, appended to the save file.
@@ -210,8 +211,8 @@ TEST_F(Printing, ASpoolerCommandGetsTheSameBytesOncePerRun) {
     std::string want;
     for (int run = 0; run < 2; ++run) {
         s.send("ppst");
-        want += printerline(1, "Alpha Blues") + NUL + printerline(2, "Middle Road") + NUL +
-                printerline(3, "Zebra Songs") + NUL + "\f" + NUL;
+        want += printerline(1, "Alpha Blues") + nul + printerline(2, "Middle Road") + nul +
+                printerline(3, "Zebra Songs") + nul + "\f" + nul;
         expectfile(s.dir() + "/spool.prn", want);
         backonbar();
     }
@@ -376,11 +377,11 @@ TEST_F(ViewPrinting, CurrentGoesToThePrinterTheFileAndACard) {
     ASSERT_TRUE(showing("Middle Road")) << s.text();
 
     print('c', 0);
-    s.waitfor([&] { return readfile(lpt).find("\f" + NUL) != std::string::npos; });
+    s.waitfor([&] { return readfile(lpt).find("\f" + nul) != std::string::npos; });
     backonview();
     std::string bytes = readfile(lpt);
     EXPECT_EQ(printedtitles(bytes), std::vector<std::string>{"Middle Road"});
-    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\f" + NUL);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\f" + nul);
 
     print('c', 1);
     ASSERT_TRUE(s.waitfortext("Enter File to Append Current Record:")) << s.text();
@@ -392,10 +393,10 @@ TEST_F(ViewPrinting, CurrentGoesToThePrinterTheFileAndACard) {
     print('c', 2);
     s.waitfor([&] { return readfile(lpt).find("\x1bN") != std::string::npos; });
     backonview();
-    EXPECT_EQ(readfile(lpt), "\x1bO" + NUL + "\r\n\"Middle Road\"" + NUL + "\r\n  by Beatles" +
-                                 NUL + "\r\n1965, EMI" + NUL +
-                                 "\r\n[Blues Tape; Total Time: 0:00]" + NUL +
-                                 "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + NUL + "\x1bN" + NUL);
+    EXPECT_EQ(readfile(lpt), "\x1bO" + nul + "\r\n\"Middle Road\"" + nul + "\r\n  by Beatles" +
+                                 nul + "\r\n1965, EMI" + nul +
+                                 "\r\n[Blues Tape; Total Time: 0:00]" + nul +
+                                 "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + nul + "\x1bN" + nul);
     EXPECT_EQ(showntitle(), "Middle Road");
     s.send("n");
     ASSERT_TRUE(showing("Zebra Songs")) << s.text();
@@ -444,7 +445,7 @@ TEST_F(ViewPrinting, MatchingAfterBrowseStartsAtTheFirstAlbumAndInDateOrderAtThe
         backonview();
         const std::string cards = readfile(lpt);
         EXPECT_EQ(printedtitles(cards), c.printed);
-        EXPECT_EQ(cards.substr(0, 3), "\x1bO" + NUL);
+        EXPECT_EQ(cards.substr(0, 3), "\x1bO" + nul);
 
         // The view shows the album it showed, and steps on from it.
         EXPECT_EQ(showntitle(), c.shown);

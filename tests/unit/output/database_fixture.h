@@ -25,7 +25,7 @@ class DatabaseTest : public OutputTest {
         curindex = nullptr;
         OutputTest::TearDown();
     }
-    void indexes() { ASSERT_EQ(catbuildindexes(curdb), 1) << isamerrstr(isamerror); }
+    void indexes() { ASSERT_EQ(catbuildindexes(curdb), ISAM_OK) << isamerrstr(isamerror); }
     // Adds albums by artist, each titled "<artist> album", changed a day apart in the order
     // given.
     void add(const std::vector<std::string>& artists) {

@@ -39,24 +39,24 @@ void load(const Album& a) {
     cattotals();
 }
 
-const std::string S34 = rep('\xC4', 34), S6 = rep('\xC4', 6), S74 = rep('\xC4', 74);
-const std::string D6 = rep('\xCD', 6), D74 = rep('\xCD', 74);
+const std::string single34 = rep('\xC4', 34), single6 = rep('\xC4', 6), single74 = rep('\xC4', 74);
+const std::string double6 = rep('\xCD', 6), double74 = rep('\xCD', 74);
 
 // The rule under a song block's heading, and the rules and totals under its songs, on the
 // printer (indent 4, totals at 32) and in the file (indent 3, totals at 31).
 std::string prule() {
-    return "\r\n    " + S34 + sp(4) + S34;
+    return "\r\n    " + single34 + sp(4) + single34;
 }
 std::string frule() {
-    return "\r\n   " + S34 + sp(4) + S34;
+    return "\r\n   " + single34 + sp(4) + single34;
 }
 std::vector<std::string> pfoot(const std::string& left, const std::string& right) {
-    return {"\r\n" + sp(32) + S6 + sp(32) + S6, "\r\n" + sp(32) + left + sp(32) + right,
-            "\r\n" + sp(32) + D6 + sp(32) + D6};
+    return {"\r\n" + sp(32) + single6 + sp(32) + single6, "\r\n" + sp(32) + left + sp(32) + right,
+            "\r\n" + sp(32) + double6 + sp(32) + double6};
 }
 std::string ffoot(const std::string& left, const std::string& right) {
-    return "\r\n" + sp(31) + S6 + sp(32) + S6 + "\r\n" + sp(31) + left + sp(32) + right + "\r\n" +
-           sp(31) + D6 + sp(32) + D6;
+    return "\r\n" + sp(31) + single6 + sp(32) + single6 + "\r\n" + sp(31) + left + sp(32) + right +
+           "\r\n" + sp(31) + double6 + sp(32) + double6;
 }
 
 std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
@@ -207,11 +207,11 @@ TEST_F(Layouts, DetailPagesOnThePrinterAndInTheFile) {
         load(c.album);
         printer.bytes.clear();
         ASSERT_EQ(rptprinterdetail('d'), 1);
-        const std::vector<std::string> want = join({{"\r\n\r\n\r\n\r\n\r\n\r\n", "   ", S74},
+        const std::vector<std::string> want = join({{"\r\n\r\n\r\n\r\n\r\n\r\n", "   ", single74},
                                                     c.printerhead,
-                                                    {"\r\n   " + D74, "\r\n\r\n\r\n\r\n"},
+                                                    {"\r\n   " + double74, "\r\n\r\n\r\n\r\n"},
                                                     c.printerblocks,
-                                                    {"\r\n\r\n   " + D74}});
+                                                    {"\r\n\r\n   " + double74}});
         EXPECT_EQ(pieces(printer.bytes), want);
         EXPECT_EQ(printer.bytes.back(), '\0') << "every piece ends with its NUL";
 
@@ -220,8 +220,9 @@ TEST_F(Layouts, DetailPagesOnThePrinterAndInTheFile) {
         ASSERT_TRUE(file.open("OUT.FIL"));
         ASSERT_EQ(rptfiledetail(file, 'd'), 1);
         file.close();
-        EXPECT_EQ(readfile(dir / "OUT.FIL"), "  " + S74 + c.filehead + "  " + D74 + "\r\n\r\n" +
-                                                 c.fileblocks + "\r\n\r\n  " + D74);
+        EXPECT_EQ(readfile(dir / "OUT.FIL"), "  " + single74 + c.filehead + "  " + double74 +
+                                                 "\r\n\r\n" + c.fileblocks + "\r\n\r\n  " +
+                                                 double74);
     }
 }
 
@@ -248,8 +249,8 @@ TEST_F(Layouts, PlainRulesOnThePrinterOnlyWhenGraphicsAreOff) {
     file.close();
     const std::string text = readfile(dir / "OUT.FIL");
     EXPECT_EQ(text.find('-'), std::string::npos);
-    EXPECT_EQ(text.rfind("  " + S74, 0), 0u);
-    EXPECT_NE(text.find(D74), std::string::npos);
+    EXPECT_EQ(text.rfind("  " + single74, 0), 0u);
+    EXPECT_NE(text.find(double74), std::string::npos);
 }
 
 TEST_F(Layouts, SummaryLinesNumberedThroughTheRun) {

@@ -98,7 +98,7 @@ TEST_F(Runs, EscBetweenTwoAlbumsOfAFileRunStopsIt) {
 TEST_F(Runs, NothingIsPrintedFromAnEmptyDatabaseOrWithoutTheIndex) {
     // Without the album indexes the order's index is missing: the Isam error, and the run
     // does not start.
-    const std::string missing = isamerrstr(ISAM_UNKNOWNINDEX);
+    const std::string missing = isamerrstr(ISAME_UNKNOWNINDEX);
     onkey([&](platform::HeadlessConsole& c) { EXPECT_TRUE(c.find(missing)) << missing; }, KC_ENTER);
     rptmenutag(TAG_ORDERS_PRINTER_DETAIL);
     expectclean();

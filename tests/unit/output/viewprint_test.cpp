@@ -26,10 +26,10 @@ class ViewPrint : public DatabaseTest {
     void view(const char* index, const std::string& title) {
         curindex = isamindex(curdb, index);
         ASSERT_NE(curindex, nullptr);
-        for (int r = isamfirst(curdb, curindex); r == 1; r = isamnext(curdb, curindex)) {
-            ASSERT_EQ(catload(curdb, curindex), 1);
+        for (int r = isamfirst(curdb, curindex); r == ISAM_OK; r = isamnext(curdb, curindex)) {
+            ASSERT_EQ(catload(curdb, curindex), ISAM_OK);
             if (catrecord.title == title) {
-                ASSERT_EQ(isammark(curdb, curindex), 1);
+                ASSERT_EQ(isammark(curdb, curindex), ISAM_OK);
                 return;
             }
         }
