@@ -12,8 +12,10 @@
 #include "shell/app.h"
 #include "toolkit/toolkit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -44,8 +46,11 @@ long writecalls() {
     return -1;
 }
 
+// Copies text into a field, cut to what the field holds.
 void put(char* field, size_t size, const std::string& text) {
-    std::snprintf(field, size, "%s", text.c_str());
+    const size_t n = std::min(size - 1, text.size());
+    std::memcpy(field, text.data(), n);
+    field[n] = 0;
 }
 
 // Albums of 10 to 30 songs, a third with a comment, spread over artists, years and formats.
