@@ -1,6 +1,7 @@
 // The scrolling list of song hits: a framed window of lines moved by pages or by single
 // lines, with a row of key hints under it when the lines do not fit at once.
 #include "catalogue/locate.h"
+#include "catalogue/printhooks.h"
 #include "toolkit/toolkit.h"
 
 #include <algorithm>
@@ -119,9 +120,11 @@ int catsonglist(int top, int left, int bottom, int right, int boxtype, long attr
                 ++list.next;
             }
             break;
+        case 0x1970: // p, and only the lower-case letter: print or save, then go on
+            if (catsongprint) catsongprint(lines);
+            break;
         default:
-            // The capitals of p and q, and p itself while the list has nowhere to print
-            // to, are ignored like any other key.
+            // The capitals of p and q are ignored like any other key.
             break;
         }
     }

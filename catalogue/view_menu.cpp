@@ -1,6 +1,7 @@
 // The record view's menu bar with its Print menu, the status line that describes the item
 // under the bar, and the hot keys that act as the bar's quick-select letters.
 #include "catalogue/locate.h"
+#include "catalogue/printhooks.h"
 #include "catalogue/view.h"
 #include "catalogue/view_internal.h"
 #include "shell/app.h"
@@ -154,14 +155,14 @@ void end(int starttag, int type, int width, int textcol) {
                     appconfig.menuNonSelectableAttr, appconfig.menuSelectionBarAttr));
 }
 
-// The three ways of printing under Current or Matching; the print runs choose them later.
+// The three ways of printing under Current or Matching.
 void outputs(int top, int firsttag) {
     begin(top, 54, top + 4, 64, 0, appshadow);
     const char* texts[] = {"Printer", "File", "Rolodex"};
     const int letters[] = {'r', 'i', 'R'};
     for (int row = 0; row < 3; ++row) {
-        check(twmenuitem(row, 0, texts[row], letters[row], firsttag + row, MENU_CLOSE, nullptr, 0,
-                         20 + row));
+        check(twmenuitem(row, 0, texts[row], letters[row], firsttag + row, MENU_CLOSE, catviewprint,
+                         0, 20 + row));
         check(twmenuitemfuncs(statuson, outputstatusoff));
     }
     end(firsttag, 0x27, 10, 1);

@@ -1,5 +1,7 @@
 // spinfile: the music album catalogue.
 #include "catalogue/album.h"
+#include "catalogue/printhooks.h"
+#include "output/report.h"
 #include "programs/spinfile/mainmenu.h"
 #include "shell/app.h"
 #include "shell/opendb.h"
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
     appschema.fieldnames = catfieldnames;
     appschema.buildtables = buildalbumtables;
     appschema.defineindexes = catdefineindexes;
+    // The print runs, for the record view's Print menu and the song list's Print key.
+    catviewprint = rptview;
+    catsongprint = catsongout;
 
     appstartup();
     appargs(argc, argv);

@@ -6,6 +6,7 @@
 
 #include "catalogue/entry.h"
 #include "catalogue/view.h"
+#include "output/report.h"
 #include "shell/app.h"
 #include "shell/menutags.h"
 #include "shell/statusline.h"
@@ -63,7 +64,7 @@ void ordermenu(int top, int firsttag) {
     pulldown(top, 44, top + 7, 55);
     int row = 0;
     for (const auto& o : orders) {
-        item(row, 0, o.text, o.qchar, firsttag + row, MENU_CLOSE, nullptr, 7);
+        item(row, 0, o.text, o.qchar, firsttag + row, MENU_CLOSE, rptmenu, 7);
         ++row;
     }
     end(firsttag, pulldowntype, 12, 1);

@@ -3,6 +3,7 @@
 #include "catalogue/entry.h"
 #include "catalogue/view.h"
 #include "config/factory.h"
+#include "output/report.h"
 #include "platform/headless_console.h"
 #include "programs/spinfile/mainmenu.h"
 #include "shell/app.h"
@@ -164,6 +165,7 @@ TEST_F(MenuTree, MenusAndTheirPlaces) {
         EXPECT_EQ(i->row, order) << tag;
         EXPECT_EQ(i->flags, 0x04) << tag;
         EXPECT_EQ(i->helpcat, 7) << tag;
+        EXPECT_EQ(i->select, rptmenu) << tag;
     }
     EXPECT_EQ(twmenufind(5530), nullptr);
 }

@@ -1,0 +1,4 @@
+#include "catalogue/printhooks.h"
+
+void (*catviewprint)() = nullptr;
+void (*catsongprint)(char** lines) = nullptr;
