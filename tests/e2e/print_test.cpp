@@ -328,6 +328,52 @@ TEST_F(Printing, APortThatCannotBeOpenedTimesOut) {
     quit();
 }
 
+// The song list's p: the small Printer/File menu, then the list goes on.
+TEST_F(Printing, TheSongListPrintsAndSavesItsLines) {
+    start();
+    s.send("ls");
+    ASSERT_TRUE(s.waitfortext("Scan")) << s.text();
+    s.send("s");
+    ASSERT_TRUE(s.waitfortext("Song:")) << s.text();
+    s.send("song 1");
+    s.settle();
+    s.send(enter);
+    ASSERT_TRUE(s.waitfortext("[From the CD \"Alpha Blues\"]")) << s.text();
+    const std::vector<std::string> lines = {
+        "    Song 1 - 3:05 (abba)",
+        "      [From the LP \"Zebra Songs\"]",
+        "    Song 1 - 3:05 (ABBA)",
+        "      [From the CD \"Alpha Blues\"]",
+    };
+
+    s.send("p");
+    ASSERT_TRUE(s.waitfortext("Printer")) << s.text();
+    s.send("p");
+    std::string printed = "\f" + nul + "\r\n\r\n\r\n\r\n\r\n\r\n" + nul;
+    for (const std::string& l : lines)
+        printed += l + nul + "\r\n" + nul;
+    printed += "\f" + nul;
+    expectfile(lpt, printed);
+    ASSERT_TRUE(s.waitfor([&] { return !s.contains("Printing..."); })) << s.text();
+
+    s.send("p");
+    ASSERT_TRUE(s.waitfortext("Printer")) << s.text();
+    s.send("f");
+    ASSERT_TRUE(s.waitfortext("Enter File to Append Songs:")) << s.text();
+    s.send("songs.txt");
+    s.send(enter);
+    std::string saved = "\f\r\n";
+    for (const std::string& l : lines)
+        saved += l + "\r\n";
+    expectfile(s.dir() + "/SONGS.TXT", saved);
+
+    // Still the list: q leaves it.
+    ASSERT_TRUE(s.waitfortext("[From the CD \"Alpha Blues\"]")) << s.text();
+    s.send("q");
+    ASSERT_TRUE(s.waitfor([&] { return !s.contains("Alpha Blues"); })) << s.text();
+    quit();
+}
+
 // The record view's Print menu.
 
 class ViewPrinting : public Printing {
