@@ -21,7 +21,6 @@ const std::string spinfile = SPINFILE_PATH;
 using namespace e2e::keys;
 
 const std::string altq = alt('q');
-const std::string f10 = "\x1b[21~";
 const std::string ctrlend = "\x1b[1;5F";
 
 // The times of the twelve song lines of either side of a new page.

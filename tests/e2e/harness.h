@@ -122,6 +122,7 @@ inline const std::string del = "\x1b[3~";
 inline const std::string pgup = "\x1b[5~";
 inline const std::string pgdn = "\x1b[6~";
 inline const std::string f1 = "\x1bOP";
+inline const std::string f10 = "\x1b[21~";
 inline const std::string shiftf1 = "\x1b[1;2P";
 inline const std::string ctrlc = "\x03";
 // Alt with a letter: xterm sends Esc before the letter.

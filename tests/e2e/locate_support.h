@@ -19,7 +19,6 @@ namespace locatetest {
 
 using namespace e2e::keys;
 using support::storedalbums;
-inline const std::string f10 = "\x1b[21~";
 
 struct Album {
     std::string title, artist, year, label, format, comments;

@@ -503,4 +503,40 @@ TEST_F(ViewPrinting, MatchingAfterBrowseStartsAtTheFirstAlbumAndInDateOrderAtThe
     quit();
 }
 
+// Print Matching after Locate: Find prints the albums with the equal key, Scan those whose
+// key holds the text; the view stays on its album.
+TEST_F(ViewPrinting, MatchingAfterFindAndAfterScanPrintsTheAlbumsFound) {
+    start();
+    struct Case {
+        char mode;
+        std::string title, artist;
+        std::vector<std::string> printed;
+    };
+    const Case cases[] = {
+        {'f', "", "abba", {"Zebra Songs", "Alpha Blues"}},
+        {'s', "road", "", {"Middle Road"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode);
+        s.send("lr");
+        ASSERT_TRUE(s.waitfortext("Scan")) << s.text();
+        s.send(std::string(1, c.mode));
+        ASSERT_TRUE(s.waitfortext(" Title:")) << s.text();
+        s.send(c.title + tab + c.artist);
+        s.settle();
+        s.send(f10);
+        ASSERT_TRUE(showing(c.printed.front())) << s.text();
+
+        std::filesystem::remove(lpt);
+        print('m', 0);
+        s.waitfor([&] { return printedtitles(readfile(lpt)).size() >= c.printed.size(); });
+        backonview();
+        EXPECT_EQ(printedtitles(readfile(lpt)), c.printed);
+        EXPECT_EQ(showntitle(), c.printed.front());
+        s.send("q");
+        ASSERT_TRUE(s.waitfor([&] { return !s.contains("Next"); })) << s.text();
+    }
+    quit();
+}
+
 } // namespace

@@ -23,7 +23,6 @@ const std::string spinfile = SPINFILE_PATH;
 using namespace e2e::keys;
 
 const std::string altq = alt('q');
-const std::string f10 = "\x1b[21~";
 const std::string padplus = "\x1bOk";
 const std::string padminus = "\x1bOm";
 const std::string space = " ";
