@@ -2,6 +2,7 @@
 #include "catalogue/album.h"
 #include "catalogue/entry.h"
 #include "catalogue/view.h"
+#include "maintenance/dbm.h"
 #include "shell/app.h"
 #include "shell/dberrors.h"
 #include "shell/mainmenu.h"
@@ -27,6 +28,16 @@ int main(int argc, char** argv) {
     catdberror = appdberror;
     appcommands.catentry = catentry;
     appcommands.catbrowse = catbrowse;
+    appcommands.dbmload = dbmload;
+    appcommands.dbmcreate = dbmcreate;
+    appcommands.dbmcopy = dbmcopy;
+    appcommands.dbmappend = dbmappend;
+    appcommands.dbmcount = dbmcount;
+    appcommands.dbmdrive = dbmdrive;
+    appcommands.dbmdirectory = dbmdirectory;
+    appcommands.dbmrebuild = dbmrebuild;
+    appcommands.dbmcompress = dbmcompress;
+    appfinishpending = dbmstartfinish;
 
     appstartup();
     appargs(argc, argv);
