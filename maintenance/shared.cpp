@@ -70,6 +70,9 @@ int dbmaskname(int top, int right, const char* title, char* buffer, int width, i
 }
 
 bool dbmpickdatabase(int top, std::string& picked) {
+    // The picker's list grows down from the cursor's row: from its own top row it fits its
+    // entries, wherever the menu left the cursor.
+    twsetpos(top, 3);
     long attrs = (static_cast<long>(appconfig.menuWindowAttr) << 16) | appconfig.menuBorderAttr;
     char* name =
         twpickfile(top, 3, 0, -1, 3, attrs, appconfig.menuSelectionBarAttr, 0, "*.TRX", appshadow);

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -60,8 +61,16 @@ class Maintenance : public ::testing::Test {
         twesc = 0;
         breakexit = 1;
         dbmtempcounter = 1;
-        con->setdryhandler(
-            [](platform::HeadlessConsole&) { throw std::runtime_error("key script ran dry"); });
+        typed.clear();
+        // A key of the script reaches the program only when it reads one, so that it is
+        // not thrown away as typed ahead.
+        con->setdryhandler([this](platform::HeadlessConsole& c) {
+            if (typed.empty()) throw std::runtime_error("key script ran dry on:\n" + screentext());
+            Typed t = typed.front();
+            typed.pop_front();
+            if (t.before) t.before();
+            c.pushkey(t.key);
+        });
     }
     void TearDown() override {
         platform::setfilewritehook(nullptr);
@@ -111,9 +120,7 @@ class Maintenance : public ::testing::Test {
     }
 
     // Keys typed while the program waits (type-ahead discards do not take them).
-    void key(int k) {
-        con->pushaction([k](platform::HeadlessConsole& c) { c.pushkey(k); });
-    }
+    void key(int k) { typed.push_back({k, {}}); }
     void type(const std::string& text) {
         for (char c : text)
             key((twasciiscan[static_cast<unsigned char>(c) & 0x7F] << 8) |
@@ -123,11 +130,9 @@ class Maintenance : public ::testing::Test {
     void esc() { key(KC_ESC); }
     // A key that also takes a picture of the screen, for a box shown while it waits.
     void keyafter(std::string* screen, int k = KC_ENTER) {
-        con->pushaction([this, screen, k](platform::HeadlessConsole& c) {
-            *screen = screentext();
-            c.pushkey(k);
-        });
+        typed.push_back({k, [this, screen] { *screen = screentext(); }});
     }
+    size_t keysleft() const { return typed.size(); }
 
     std::string screentext() {
         std::string s;
@@ -137,6 +142,11 @@ class Maintenance : public ::testing::Test {
     }
     bool shows(const std::string& text) { return con->find(text); }
 
+    struct Typed {
+        int key;
+        std::function<void()> before;
+    };
+    std::deque<Typed> typed;
     platform::HeadlessScope con;
     std::string dir, pcdir;
     std::filesystem::path old;
