@@ -19,8 +19,11 @@ int dbmtypedkey();
 // A window with a single-line frame and a shadow, in the window colours; any toolkit
 // failure is fatal exit 1.
 void dbmopenwindow(int top, int left, int bottom, int right);
-// text centred on the active window's first row in the title colour.
+// text centred on the active window's first row in the title colour, sent to the terminal
+// as long work allows (at most about 30 times a second).
 void dbmshowtitle(const std::string& text);
+// What was drawn in a window during long work goes to the terminal likewise.
+void dbmdrawn();
 
 // The name prompt: a window on rows top..top+2 from column 3 to right with title on its
 // frame and one upper-case file-name field of width characters over buffer (blank, or

@@ -10,6 +10,16 @@
 
 #include <string>
 
+namespace {
+
+// The index progress line, seen on the terminal while the indexes are built.
+void rebuildprogress(int32_t count) {
+    catprogress(count);
+    if (count % 10 == 0) dbmdrawn();
+}
+
+} // namespace
+
 void dbmrebuild() {
     apphidemouse();
     const std::string base = appbasename(appconfig.defaultDatabase);
@@ -21,7 +31,7 @@ void dbmrebuild() {
     dbmrebuilding = 1;
     dbmopenwindow(11, 25, 13, 53);
     dbmshowtitle("Rebuilding \"" + base + ".IDX\"");
-    isamprogress(catprogress);
+    isamprogress(rebuildprogress);
     // Every index handle goes with the old file.
     curindex = nullptr;
     // A failure while the indexes are defined (a full disk) is reported like a failed new

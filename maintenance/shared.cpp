@@ -43,6 +43,12 @@ void dbmopenwindow(int top, int left, int bottom, int right) {
 
 void dbmshowtitle(const std::string& text) {
     twcenter(0, appconfig.windowTitleAttr, text.c_str());
+    dbmdrawn();
+}
+
+void dbmdrawn() {
+    // Window output only changes the grid; long work reads no keys to flush it.
+    platform::console().drawn();
 }
 
 namespace {

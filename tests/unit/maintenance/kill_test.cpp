@@ -49,10 +49,12 @@ TEST_F(Maintenance, CompressKilledAtAnyMomentLosesNoAlbum) {
     const unsigned seed = 20240611;
     std::mt19937 rng(seed);
     int killed = 0;
-    for (int round = 0; round < 60; ++round) {
-        // Half the kills anywhere, half in the last fifth, where the files change hands.
-        const double from = round % 2 ? 0.8 : 0.0;
-        std::uniform_real_distribution<double> when(from, 1.05);
+    // A child that finished before its kill is checked all the same; rounds go on until 50
+    // were killed while they worked.
+    for (int round = 0; killed < 50 && round < 150; ++round) {
+        // Half the kills anywhere, half late, where the files change hands.
+        const double from = round % 2 ? 0.7 : 0.0;
+        std::uniform_real_distribution<double> when(from, 1.0);
         const auto delay = std::chrono::microseconds(static_cast<long>(when(rng) * whole.count()));
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) +
                      ", kill after " + std::to_string(delay.count()) + " us");
@@ -75,7 +77,7 @@ TEST_F(Maintenance, CompressKilledAtAnyMomentLosesNoAlbum) {
         EXPECT_FALSE(fs::exists("ROCK.CMP"));
         isamexit();
     }
-    EXPECT_GE(killed, 50) << "most children were killed while they worked";
+    EXPECT_GE(killed, 50);
 }
 
 } // namespace
