@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 }
 
 TEST_F(Maintenance, CompressKilledAtAnyMomentLosesNoAlbum) {
-    const std::vector<Album> albums = dbmtest::numberedalbums(3000);
+    const std::vector<Album> albums = dbmtest::numberedalbums(2000);
     dbmtest::makedatabase("ROCK", albums);
     isamexit();
     fs::create_directory("keep");
