@@ -3,7 +3,8 @@
 // database with the thirteen indexes against INSERT INTO ... SELECT, and Count against
 // SELECT count(*). Our side runs the commands themselves on a headless screen, with the
 // engine's default pool. Processor time, best of a few rounds in which the sides take turns.
-// Usage: bench_maintenance [albums...] (default 20000 100000)
+// Usage: bench_maintenance [albums...] (default 20000 100000); "ours" first runs our side
+// alone, once (for profiling).
 #include "catalogue/album.h"
 #include "config/factory.h"
 #include "maintenance/dbm.h"
@@ -211,7 +212,8 @@ void report(int count, const Times& ours, const Times& lite) {
 
 int main(int argc, char** argv) {
     std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
+    const bool oursonly = argc > 1 && std::string(argv[1]) == "ours";
+    for (int i = oursonly ? 2 : 1; i < argc; ++i)
         counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {20000, 100000};
     appconfig = cfgfactoryblock();
@@ -227,6 +229,11 @@ int main(int argc, char** argv) {
             albums.push_back(
                 albumschema::randomalbum(rng, std::uniform_int_distribution<int>(8, 20)(rng)));
         makeengine(albums);
+        if (oursonly) {
+            report(count, runengine(), Times{});
+            isamerase("BENCH");
+            continue;
+        }
         makesqlite(albums);
         Times ours, lite;
         for (int run = 0; run < kRuns; ++run) {
