@@ -308,6 +308,13 @@ TEST_F(Transfers, EscDuringAppendKeepsTheAlbumsAlreadyAdded) {
     expectswitchesback();
 }
 
+TEST_F(Transfers, AnUnknownTransferModeEndsTheProgram) {
+    isamclose(curdb);
+    curdb = nullptr;
+    EXPECT_EXIT(dbmtransfer(rock.c_str(), "JAZZ", 'x'), ::testing::ExitedWithCode(16),
+                "\nCopy Function Error");
+}
+
 TEST_F(Transfers, EscInThePromptsChangesNothing) {
     const std::vector<std::function<void()>> scripts = {
         [this] { esc(); }, // the source picker
