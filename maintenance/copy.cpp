@@ -29,6 +29,8 @@ bool overwrite(std::string trxname) {
     twcursoron();
     const int answer = twaskchar("YN", 'N');
     twclose();
+    // The menu the command goes back to shows no cursor.
+    twcursoroff();
     return answer == 'Y';
 }
 
