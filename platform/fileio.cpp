@@ -13,6 +13,7 @@ namespace platform {
 
 namespace {
 FileWriteHook writeHook = nullptr;
+FileChangeHook changeHook = nullptr;
 CriticalErrorHandler criticalHandler = nullptr;
 bool inHandler = false; // the handler's own screen work must not call it again
 
@@ -132,11 +133,32 @@ int filesync(int handle) {
     return ::fsync(handle) == 0 ? 0 : critical(true);
 }
 
+int filesyncdir(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int rc = ::fsync(fd) == 0 ? 0 : critical(true);
+    ::close(fd);
+    return rc;
+}
+
+namespace {
+// The test seam's answer for a remove or rename: 0 to go ahead, else -1 with errno set.
+int changerefused(const char* path, const char* to) {
+    if (!changeHook) return 0;
+    int err = changeHook(path, to);
+    if (err == 0) return 0;
+    errno = err;
+    return critical(true);
+}
+} // namespace
+
 int fileremove(const char* path) {
+    if (changerefused(path, nullptr)) return -1;
     return ::unlink(path) == 0 ? 0 : critical(true);
 }
 
 int filerename(const char* from, const char* to) {
+    if (changerefused(from, to)) return -1;
     return std::rename(from, to) == 0 ? 0 : critical(true);
 }
 
@@ -151,6 +173,10 @@ void setfilewritehook(FileWriteHook hook) {
 
 bool filewritehooked() {
     return writeHook != nullptr;
+}
+
+void setfilechangehook(FileChangeHook hook) {
+    changeHook = hook;
 }
 
 void setcriticalerrorhandler(CriticalErrorHandler handler) {

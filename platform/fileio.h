@@ -31,6 +31,8 @@ int64_t filesize(int handle);
 int filetruncate(int handle, int64_t size);
 // Forces written data to the device.
 int filesync(int handle);
+// Forces a directory's entries (files made, renamed or removed in it) to the device.
+int filesyncdir(const char* path);
 
 int fileremove(const char* path);
 int filerename(const char* from, const char* to);
@@ -45,6 +47,13 @@ using FileWriteHook = long (*)(int handle, int64_t offset, size_t n);
 void setfilewritehook(FileWriteHook hook);
 // Whether a hook is set: writers that can bypass filewrite then go through it.
 bool filewritehooked();
+
+// Test seam: when set, every fileremove and filerename first asks the hook, with the
+// file's path and, for a rename, its new path (else null). 0 lets the call happen; an errno
+// value makes it fail with that error, the files left as they were. Tests use it to make a
+// delete or a rename fail at a chosen step.
+using FileChangeHook = int (*)(const char* path, const char* to);
+void setfilechangehook(FileChangeHook hook);
 
 // Disk errors that a PC routes through its critical-error handler (a read-only file
 // system, a device that is not ready, an I/O error) go to this handler when one is set,

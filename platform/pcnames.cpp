@@ -217,4 +217,20 @@ int pcchdir(std::string_view pcdir) {
     return ::chdir(path.c_str()) == 0 ? 0 : -1;
 }
 
+int pcfloppydrives() {
+    return 0;
+}
+
+bool pcdrivevalid(char letter) {
+    return upper(letter) == pcDrive;
+}
+
+char pccurrentdrive() {
+    return pcDrive;
+}
+
+int pcsetdrive(char letter) {
+    return pcdrivevalid(letter) ? 0 : -1;
+}
+
 } // namespace platform

@@ -41,4 +41,12 @@ bool pcmappath(std::string_view pcname, std::string& path);
 // Changes the working directory to the PC directory named. 0 on success, -1 on failure.
 int pcchdir(std::string_view pcdir);
 
+// Drives: C: is the only one, so it is always valid and always current, and the machine
+// has no floppy drives.
+int pcfloppydrives();
+bool pcdrivevalid(char letter); // either case
+char pccurrentdrive();          // the upper-case letter
+// Makes a drive current: 0, or -1 for an invalid drive (the current one stays).
+int pcsetdrive(char letter);
+
 } // namespace platform

@@ -25,12 +25,12 @@ constexpr const char* actiontexts[8] = {
     "Error Renaming new",
 };
 
-// For "Error from cbt level" the lower level's own text says what went wrong.
-const char* errortext() {
+} // namespace
+
+const char* appisamerrortext() {
+    // For "Error from cbt level" the lower level's own text says what went wrong.
     return isamerror == appisamcbterror ? cberrorstr(cberror) : isamerrstr(isamerror);
 }
-
-} // namespace
 
 std::string appbasename(const char* fullname) {
     std::string name(fullname);
@@ -43,11 +43,11 @@ std::string appbasename(const char* fullname) {
 std::string appdberrortext(int kind) {
     const char* action = kind >= 1 && kind <= 7 ? actiontexts[kind] : "Error";
     return std::string(action) + " \"" + appbasename(appconfig.defaultDatabase) +
-           "\": " + errortext();
+           "\": " + appisamerrortext();
 }
 
 void appisamerror() {
-    apperror(errortext());
+    apperror(appisamerrortext());
 }
 
 void appdberror(int kind) {

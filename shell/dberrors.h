@@ -4,7 +4,10 @@
 
 #include <string>
 
-// The short text of a failed Isam call in the error window.
+// The short text of a failed Isam call: the Isam error's, or for "Error from cbt level"
+// the lower level's own.
+const char* appisamerrortext();
+// That text in the error window.
 void appisamerror();
 // The failed action (kinds 1-7: opening, closing, adding to, deleting old, creating,
 // compressing, renaming new), the database's base name and the error in the message

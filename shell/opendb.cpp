@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 AppSchema appschema;
+bool (*appfinishpending)(const char* name, std::string* message) = nullptr;
 
 namespace {
 
@@ -121,6 +122,13 @@ void appopendb() {
     std::memset(appconfig.defaultDatabase, 0, sizeof appconfig.defaultDatabase);
     std::memcpy(appconfig.defaultDatabase, full.data(), full.size());
 
+    std::string pending;
+    if (appfinishpending && !appfinishpending(full.c_str(), &pending)) {
+        twcls(0x07);
+        platform::terminalrestore();
+        writeerr("\a" + pending + "\n");
+        appfatal(EXIT_DATABASE);
+    }
     if (dataexists(full)) {
         curdb = isamopen(full.c_str());
         if (!curdb) appfatal(EXIT_DATABASE);

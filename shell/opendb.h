@@ -17,6 +17,13 @@ struct AppSchema {
 };
 extern AppSchema appschema;
 
+// Runs before start-up looks for the database's files: finishes work on them that an
+// earlier run was cut off in (a compress), so that the database is whole under its name.
+// False, with the message to show, when that cannot be done; start-up then ends with the
+// database error rather than open or create anything under the name. Set by the program
+// entry; none by default.
+extern bool (*appfinishpending)(const char* name, std::string* message);
+
 // Exit code for field tables that do not agree with each other.
 constexpr int EXIT_FIELDTABLE = 14;
 

@@ -1,6 +1,7 @@
 // spinfile: the music album catalogue.
 #include "catalogue/album.h"
 #include "catalogue/printhooks.h"
+#include "maintenance/dbm.h"
 #include "output/report.h"
 #include "programs/spinfile/mainmenu.h"
 #include "shell/app.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     // The print runs, for the record view's Print menu and the song list's Print key.
     catviewprint = rptview;
     catsongprint = catsongout;
+    // A Compress cut short is finished (or its albums found) when the database opens.
+    appfinishpending = dbmstartfinish;
 
     appstartup();
     appargs(argc, argv);

@@ -6,6 +6,7 @@
 
 #include "catalogue/entry.h"
 #include "catalogue/view.h"
+#include "maintenance/dbm.h"
 #include "output/report.h"
 #include "shell/app.h"
 #include "shell/menutags.h"
@@ -80,13 +81,13 @@ void findscan(int top, int findtag, int scantag) {
 
 void filemenu() {
     pulldown(1, 1, 11, 13);
-    first(0, "Load", 'L', TAG_LOAD, MENU_CLOSE, nullptr, 10);
-    first(1, "Create", 'r', TAG_CREATE, MENU_CLOSE, nullptr, 11);
-    first(2, "Copy", 'C', TAG_COPY, MENU_CLOSE, nullptr, 12);
-    first(3, "Append", 'A', TAG_APPEND, MENU_CLOSE, nullptr, 13);
-    first(4, "Count", 'o', TAG_COUNT, MENU_CLOSE, nullptr, 14);
-    first(5, "Drive", 'D', TAG_DRIVE, MENU_CLOSE, nullptr, 15);
-    first(6, "Directory", 'i', TAG_DIRECTORY, MENU_CLOSE, nullptr, 16);
+    first(0, "Load", 'L', TAG_LOAD, MENU_CLOSE, dbmload, 10);
+    first(1, "Create", 'r', TAG_CREATE, MENU_CLOSE, dbmcreate, 11);
+    first(2, "Copy", 'C', TAG_COPY, MENU_CLOSE, dbmcopy, 12);
+    first(3, "Append", 'A', TAG_APPEND, MENU_CLOSE, dbmappend, 13);
+    first(4, "Count", 'o', TAG_COUNT, MENU_CLOSE, dbmcount, 14);
+    first(5, "Drive", 'D', TAG_DRIVE, MENU_CLOSE, dbmdrive, 15);
+    first(6, "Directory", 'i', TAG_DIRECTORY, MENU_CLOSE, dbmdirectory, 16);
     first(7, "OS shell ", 's', TAG_OSSHELL, MENU_CLOSEFIRST, appshell, 17);
     first(8, "About", 'b', TAG_SYSINFO, MENU_CLOSEFIRST, appsysinfo, 18);
     end(TAG_LOAD, pulldowntype, 13, 1);
@@ -146,8 +147,8 @@ void printmenu() {
 
 void toolsmenu() {
     pulldown(1, 50, 4, 61);
-    first(0, "Rebuild", 'R', TAG_REBUILD, MENU_CLOSE, nullptr, 23);
-    first(1, "Compress", 'C', TAG_COMPRESS, MENU_CLOSE, nullptr, 24);
+    first(0, "Rebuild", 'R', TAG_REBUILD, MENU_CLOSE, dbmrebuild, 23);
+    first(1, "Compress", 'C', TAG_COMPRESS, MENU_CLOSE, dbmcompress, 24);
     end(TAG_REBUILD, pulldowntype, 10, 1);
 }
 

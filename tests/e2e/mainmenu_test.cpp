@@ -172,8 +172,11 @@ TEST(MainMenu, QuickSelectFileThenCIsCopy) {
     e2e::Session s;
     startmenu(s);
     walk(s, {{"f", "Select and make current a new Opaltune Database"},
-             // Copy has no command in this build: its menu closes back to the bar...
-             {"c", "Database and System Functions"},
+             // Copy runs: its status line stays while it asks for the database to copy...
+             {"c", "Copy an Opaltune Database"}});
+    ASSERT_TRUE(s.waitfortext("..\\")) << s.text();
+    // ...Esc ends it and the menu closes back to the bar...
+    walk(s, {{esc, "Database and System Functions"},
              // ...and File reopens on the item chosen last.
              {enter, "Copy an Opaltune Database"}});
 }

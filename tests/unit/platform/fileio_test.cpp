@@ -15,6 +15,7 @@ class FileIo : public ::testing::Test {
   protected:
     void TearDown() override {
         platform::setfilewritehook(nullptr);
+        platform::setfilechangehook(nullptr);
         platform::setcriticalerrorhandler(nullptr);
     }
     support::TempDir dir{"opal-fileio"};
@@ -62,6 +63,34 @@ TEST_F(FileIo, WriteHookGivesShortAndFailedWrites) {
     EXPECT_EQ(errno, EIO);
     EXPECT_EQ(platform::filewrite(fd, 0, "zz", 2), 2);
     platform::fileclose(fd);
+}
+
+std::vector<std::string> changesasked;
+int refuserenames(const char* path, const char* to) {
+    changesasked.push_back(std::string(path) + (to ? std::string(" -> ") + to : ""));
+    return to ? EACCES : 0;
+}
+
+TEST_F(FileIo, ChangeHookRefusesRemovesAndRenamesLeavingTheFiles) {
+    changesasked.clear();
+    std::string other = dir / "OTHER.BIN";
+    platform::fileclose(platform::filecreate(path.c_str()));
+    platform::fileclose(platform::filecreate(other.c_str()));
+    platform::setfilechangehook(refuserenames);
+    EXPECT_EQ(platform::filerename(path.c_str(), other.c_str()), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_TRUE(platform::fileexists(path.c_str()));
+    EXPECT_TRUE(platform::fileexists(other.c_str()));
+    EXPECT_EQ(platform::fileremove(other.c_str()), 0); // the hook lets it through
+    EXPECT_FALSE(platform::fileexists(other.c_str()));
+    EXPECT_EQ(changesasked, (std::vector<std::string>{path + " -> " + other, other}));
+}
+
+TEST_F(FileIo, DirectorySyncNeedsADirectory) {
+    EXPECT_EQ(platform::filesyncdir(dir.path().c_str()), 0);
+    EXPECT_EQ(platform::filesyncdir((dir / "NOPE").c_str()), -1);
+    platform::fileclose(platform::filecreate(path.c_str()));
+    EXPECT_EQ(platform::filesyncdir(path.c_str()), -1);
 }
 
 TEST_F(FileIo, MissingFilesFailCleanly) {

@@ -135,6 +135,21 @@ TEST_F(PcNames, ChangingDirectoryMovesTheWorkingDirectory) {
     EXPECT_EQ(platform::pcchdir("C:\\NO\\SUCH\\PLACE"), -1);
 }
 
+TEST_F(PcNames, DriveCIsTheOnlyDrive) {
+    EXPECT_EQ(platform::pcfloppydrives(), 0);
+    EXPECT_EQ(platform::pccurrentdrive(), 'C');
+    const struct {
+        char letter;
+        bool valid;
+    } cases[] = {{'C', true}, {'c', true}, {'A', false}, {'D', false}, {'z', false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        EXPECT_EQ(platform::pcdrivevalid(c.letter), c.valid);
+        EXPECT_EQ(platform::pcsetdrive(c.letter), c.valid ? 0 : -1);
+        EXPECT_EQ(platform::pccurrentdrive(), 'C');
+    }
+}
+
 TEST_F(PcNames, WorkingDirectoryWithABackslashHasNoPcName) {
     fs::create_directory(music + "/a\\b");
     fs::current_path(music + "/a\\b");

@@ -1,0 +1,213 @@
+// The record transfer behind Copy, Append and Compress: every album of the source, in
+// "Artist_Year" order (record order when the source's index file is lost), added to the
+// target, with a progress line every ten albums and Esc to stop.
+#include "catalogue/album.h"
+#include "maintenance/dbm.h"
+#include "maintenance/dbmint.h"
+#include "shell/app.h"
+#include "shell/dberrors.h"
+#include "shell/prompts.h"
+#include "toolkit/toolkit.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int EXIT_COPYFUNCTION = 16;
+
+// The transfer's window: rows 11-13, columns 21-58.
+void openwindow(const std::string& title) {
+    dbmopenwindow(11, 21, 13, 58);
+    dbmshowtitle(title);
+}
+
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+// An empty album database with its indexes; null with isamerror set, and nothing left on
+// disk, when it cannot be made whole.
+IsamDb* createtarget(const char* name) {
+    IsamDb* db = isamcreate(name, 512, catfieldnames);
+    if (!db || catbuildindexes(db) == 1) return db;
+    int error = isamerror;
+    isamclose(db);
+    isamerase(name);
+    isamerror = error;
+    return nullptr;
+}
+
+// A decimal field as a number: leading blanks, then digits; no digits count as 0.
+long fieldnumber(const char* s) {
+    while (*s == ' ')
+        ++s;
+    long v = 0;
+    for (; *s >= '0' && *s <= '9' && v < 100000000; ++s)
+        v = v * 10 + (*s - '0');
+    return v;
+}
+
+// Compress stores every total time with its seconds below 60: 12:75 becomes 13:15.
+void normalisetotal() {
+    AlbumRecord& r = catrecord;
+    const long seconds = fieldnumber(r.totalseconds);
+    const long minutes = fieldnumber(r.totalminutes) + seconds / 60;
+    char m[16], s[16];
+    std::snprintf(m, sizeof m, "%ld", minutes);
+    std::snprintf(s, sizeof s, "%02ld", seconds % 60);
+    // A total too large for its field is left as it was rather than cut short.
+    if (std::strlen(m) >= sizeof r.totalminutes || std::strlen(s) >= sizeof r.totalseconds) return;
+    std::strcpy(r.totalminutes, m);
+    std::strcpy(r.totalseconds, s);
+}
+
+// Source and target of one transfer, and how to give up.
+struct Transfer {
+    IsamDb* source = nullptr;
+    IsamDb* target = nullptr;
+    const char* targetname = nullptr;
+    int mode = 0;
+
+    // Both closed; a copy's or compress's target is deleted, an append's stays.
+    void drop() {
+        isamclose(source);
+        isamclose(target);
+        if (mode != DBM_APPEND) isamerase(targetname);
+    }
+    // An engine error: reported (before anything else changes isamerror), then dropped.
+    bool fail(bool windowopen) {
+        appisamerror();
+        drop();
+        if (windowopen) twclose();
+        return false;
+    }
+};
+
+} // namespace
+
+bool dbmtransfer(const char* source, const char* target, int mode) {
+    Transfer t;
+    t.targetname = target;
+    t.mode = mode;
+    t.source = dbmopendb(source);
+    if (!t.source) {
+        appdberror(1);
+        return false;
+    }
+
+    const std::string targetbase = appbasename(target);
+    switch (mode) {
+    case DBM_APPEND:
+        if (dbmdataexists(target)) {
+            t.target = dbmopendb(target);
+            if (!t.target) {
+                appdberror(1);
+                isamclose(t.source);
+                return false;
+            }
+            break;
+        }
+        [[fallthrough]];
+    case DBM_COPY:
+        if (mode == DBM_COPY && dbmdataexists(target)) isamerase(target);
+        openwindow("Creating " + quoted(targetbase));
+        t.target = createtarget(target);
+        if (!t.target) {
+            std::string text = "Unable to Create " + quoted(targetbase) + ": " + appisamerrortext();
+            appmessage(text.c_str());
+            twclose();
+            isamclose(t.source);
+            return false;
+        }
+        twclose();
+        break;
+    case DBM_COMPRESS:
+        t.target = createtarget(target);
+        if (!t.target) {
+            appdberror(6);
+            isamclose(t.source);
+            return false;
+        }
+        break;
+    default:
+        twcls(0x07);
+        if (::write(2, "\nCopy Function Error", 20) < 0) {
+            // Nothing more can be said: the exit code tells it.
+        }
+        appfatal(EXIT_COPYFUNCTION);
+    }
+
+    // Without its index file the source is still read whole, in record order.
+    IsamIndex* from = isamindex(t.source, "Artist_Year");
+    if (!from) from = isamindex(t.source, "Physical Index");
+    IsamIndex* to = from ? isamindex(t.target, "Artist_Year") : nullptr;
+    if (!from || !to) return t.fail(false);
+
+    twcursoroff();
+    int state = isamfirst(t.source, from);
+    if (state == -1) return t.fail(false);
+    if (state == -3) {
+        t.drop();
+        appmessage("Data Base is Empty!");
+        return false;
+    }
+
+    const std::string sourcebase = appbasename(source);
+    switch (mode) {
+    case DBM_COPY:
+        openwindow("Copying " + quoted(sourcebase) + " to " + quoted(targetbase));
+        break;
+    case DBM_APPEND:
+        openwindow("Appending " + quoted(sourcebase) + " to " + quoted(targetbase));
+        break;
+    default:
+        openwindow("Compressing " + quoted(sourcebase));
+        break;
+    }
+
+    long count = 0;
+    for (;;) {
+        if (int key = dbmtypedkey()) {
+            dbmdiscardkeys();
+            if (key == KC_ESC) {
+                t.drop();
+                appmessage("ESC Pressed... Aborted!");
+                twclose();
+                return false;
+            }
+        }
+        catclear();
+        if (catload(t.source, from) != 1) {
+            // An album that cannot be read is left behind by a copy or an append; a
+            // compress, which replaces the database, must not lose it.
+            if (mode == DBM_COMPRESS) return t.fail(true);
+            state = isamnext(t.source, from);
+            if (state == -1) return t.fail(true);
+        } else {
+            if (mode == DBM_COMPRESS) normalisetotal();
+            if (++count % 10 == 0) {
+                char line[40];
+                std::snprintf(line, sizeof line, "Processing Record: %ld", count);
+                twcleareol();
+                dbmshowtitle(line);
+            }
+            if (isamadd(t.target, to, catfields) == -1) return t.fail(true);
+            state = isamnext(t.source, from);
+            if (state == -1) return t.fail(true);
+        }
+        if (state == -3) break;
+    }
+    isamclose(t.source);
+    t.source = nullptr;
+    // The target's last blocks reach its file only now: a failure here is a failed copy.
+    if (isamclose(t.target) == -1) {
+        t.target = nullptr;
+        return t.fail(true);
+    }
+    twclose();
+    return true;
+}
