@@ -145,7 +145,7 @@ void message(e2e::Session& s, const std::string& text) {
 }
 
 // A name typed into the open prompt.
-void typename_(e2e::Session& s, const std::string& title, const std::string& name) {
+void answerPrompt(e2e::Session& s, const std::string& title, const std::string& name) {
     ASSERT_TRUE(s.waitfortext(title)) << s.text();
     s.send(name + enter);
 }
@@ -193,7 +193,7 @@ TEST(Create, JazzDatMakesJazzInTheCurrentDirectory) {
     e2e::Session s;
     start(s, {});
     command(s, 'f', 'r');
-    typename_(s, "Enter Name of Database to Create:", "jazz.dat");
+    answerPrompt(s, "Enter Name of Database to Create:", "jazz.dat");
     backtomenu(s);
     EXPECT_TRUE(fs::exists(s.dir() + "/JAZZ.TRX") && fs::exists(s.dir() + "/JAZZ.IDX"));
     // JAZZ is the current database now: Count speaks of it.
@@ -209,7 +209,7 @@ TEST(Create, AnExistingDatabaseIsNamedAndLeftAlone) {
     make(s.dir(), "ROCK", rockalbums);
     start(s, {"rock"});
     command(s, 'f', 'r');
-    typename_(s, "Enter Name of Database to Create:", "rock");
+    answerPrompt(s, "Enter Name of Database to Create:", "rock");
     message(s, pcdir(s) + "\\ROCK.TRX Already Exists!");
     backtomenu(s);
     quit(s);
@@ -276,7 +276,7 @@ TEST(Copy, ToAnotherDirectoryWithEveryIndexInArtistYearOrder) {
     start(s, {"rock"});
     command(s, 'f', 'c');
     pick(s, 'r');
-    typename_(s, "Enter Name of New Database:", "other\\jazz");
+    answerPrompt(s, "Enter Name of New Database:", "other\\jazz");
     backtomenu(s);
     quit(s);
     const std::vector<Album> order = inorder(s.dir(), "ROCK", "Artist_Year");
@@ -298,7 +298,7 @@ TEST(Copy, OverAnExistingDatabaseAfterTheQuestion) {
     for (const std::string& answer : {std::string("n"), std::string("y")}) {
         command(s, 'f', 'c');
         pick(s, 'r');
-        typename_(s, "Enter Name of New Database:", "jazz");
+        answerPrompt(s, "Enter Name of New Database:", "jazz");
         const std::string question = " \"" + pcdir(s) + "\\JAZZ.TRX\" Exists!  Overwrite? N";
         ASSERT_TRUE(s.waitfortext(question)) << s.text();
         // In the red box on rows 5-7 from column 3, the default answer in blue on red.
@@ -325,7 +325,7 @@ TEST(Copy, ASourceWithoutItsIndexFileIsCopiedWholeInRecordOrder) {
     start(s, {});
     command(s, 'f', 'c');
     pick(s, 'l');
-    typename_(s, "Enter Name of New Database:", "found");
+    answerPrompt(s, "Enter Name of New Database:", "found");
     backtomenu(s);
     quit(s);
     EXPECT_EQ(stored(s.dir(), "FOUND").size(), rockalbums.size());
@@ -339,7 +339,7 @@ TEST(Copy, TheProgressLineMovesOnInTens) {
     start(s, {"rock"});
     command(s, 'f', 'c');
     pick(s, 'r');
-    typename_(s, "Enter Name of New Database:", "jazz");
+    answerPrompt(s, "Enter Name of New Database:", "jazz");
     const std::set<std::string> rows = watchrow12(s);
     quit(s);
     std::set<long> shown;
@@ -363,7 +363,7 @@ TEST(Append, CreatesAMissingTargetThenAppends) {
                       "WRITEWATCH_GO=" + s.dir() + "/GO"}));
     command(s, 'f', 'a');
     pick(s, 'r');
-    typename_(s, "Enter Name of Database to Append to:", "blues");
+    answerPrompt(s, "Enter Name of Database to Append to:", "blues");
     ASSERT_TRUE(s.waitfor([&] { return fs::exists(s.dir() + "/BLUES.TRX.HELD1"); }));
     s.settle(100);
     std::ofstream(s.dir() + "/GO1") << "";
@@ -395,7 +395,7 @@ TEST(Append, EscAfter25AlbumsKeepsThose25) {
                       "WRITEWATCH_GO=" + go}));
     command(s, 'f', 'a');
     pick(s, 's');
-    typename_(s, "Enter Name of Database to Append to:", "blues");
+    answerPrompt(s, "Enter Name of Database to Append to:", "blues");
     // Held in the 24th album: Esc is typed, and read before the 25th. A lone Esc is told
     // from the start of a longer key after a moment; the program is held in the 25th album
     // for longer than that, so before the 26th it knows the key.
