@@ -31,6 +31,12 @@ long value(std::string_view s) {
     return v;
 }
 
+bool plain(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 } // namespace
 
 void AlbumBuilder::begin() {
@@ -49,6 +55,12 @@ void AlbumBuilder::refuse(const std::string& what) {
 }
 
 void AlbumBuilder::text(int field, std::string_view utf8, const std::string& where) {
+    // Most texts are plain ASCII and fit: stored as they are.
+    const size_t room = size_t(catsizes[size_t(field)] - 1);
+    if (utf8.size() <= room && plain(utf8) && (!istime(field) || isnumber(utf8))) {
+        store(field, utf8);
+        return;
+    }
     ToolText converted = toolcp437(utf8, transliterate_);
     if (converted.unmapped) {
         refuse(where + ": \"" + converted.firstbad +
@@ -56,7 +68,6 @@ void AlbumBuilder::text(int field, std::string_view utf8, const std::string& whe
         return;
     }
     if (converted.changed) ++transliterated_;
-    const size_t room = size_t(catsizes[size_t(field)] - 1);
     if (istime(field) && !isnumber(converted.bytes)) {
         refuse(where + ": \"" + std::string(utf8) + "\" is no number");
         return;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -19,6 +20,23 @@ const std::array<std::string, 128>& upperhalf() {
         return t;
     }();
     return table;
+}
+
+// The byte of a character above 0x7F, through a lookup made once from the platform's
+// table (which it searches one entry at a time); -1 when the code page lacks it.
+int tobyte(long cp) {
+    constexpr long span = 0x2600; // every character of the code page lies below
+    static const std::vector<int16_t> back = [] {
+        std::vector<int16_t> t(span, -1);
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char32_t c = platform::cp437tounicode(uint8_t(b));
+            if (c < span && platform::unicodetocp437(c) == b) t[c] = int16_t(b);
+        }
+        return t;
+    }();
+    if (cp < 0) return -1;
+    if (cp < span) return back[size_t(cp)];
+    return platform::unicodetocp437(char32_t(cp));
 }
 
 // Decodes one UTF-8 character at text[at]; advances at. -1 for a malformed sequence (one
@@ -131,7 +149,7 @@ ToolText toolcp437(std::string_view utf8, bool transliterate) {
         }
         const size_t start = at;
         const long cp = decode(utf8, at);
-        const int mapped = cp < 0 ? -1 : platform::unicodetocp437(char32_t(cp));
+        const int mapped = tobyte(cp);
         if (mapped >= 0x80) {
             result.bytes += static_cast<char>(mapped);
             continue;

@@ -45,7 +45,6 @@ int CsvReader::peek() {
 }
 
 bool CsvReader::next(std::vector<std::string>& fields) {
-    fields.clear();
     if (record_ == 0) {
         // A byte order mark is no part of the first field.
         static constexpr unsigned char bom[] = {0xEF, 0xBB, 0xBF};
@@ -58,12 +57,23 @@ bool CsvReader::next(std::vector<std::string>& fields) {
         }
     }
     int c = peek();
-    if (c == EOF) return false;
+    if (c == EOF) {
+        fields.clear();
+        return false;
+    }
     ++record_;
-    std::string field;
+    // The strings of the last record are filled again, keeping their memory.
+    size_t count = 0;
+    auto field = [&]() -> std::string& {
+        if (count == fields.size()) fields.emplace_back();
+        std::string& f = fields[count];
+        f.clear();
+        return f;
+    };
+    std::string* f = &field();
     for (;;) {
         c = get();
-        if (c == '"' && field.empty()) {
+        if (c == '"' && f->empty()) {
             // A quoted field: everything up to the lone closing quote.
             for (;;) {
                 c = get();
@@ -75,25 +85,31 @@ bool CsvReader::next(std::vector<std::string>& fields) {
                     if (peek() != '"') break;
                     get();
                 }
-                // Plain bytes in a run, the common case.
-                field += static_cast<char>(c);
+                *f += static_cast<char>(c);
+                // The rest of the buffer up to the next quote in one piece.
+                const void* quote = std::memchr(at_, '"', size_t(end_ - at_));
+                const char* stop = quote ? static_cast<const char*>(quote) : end_;
+                f->append(at_, stop);
+                at_ = stop;
             }
-            if (c == EOF) {
-                fields.push_back(std::move(field));
-                return true;
-            }
+            if (c == EOF) break;
             continue;
         }
         if (c == ',') {
-            fields.push_back(std::move(field));
-            field.clear();
+            ++count;
+            f = &field();
             continue;
         }
         if (c == '\r' && peek() == '\n') c = get();
-        if (c == '\n' || c == EOF) {
-            fields.push_back(std::move(field));
-            return true;
-        }
-        field += static_cast<char>(c);
+        if (c == '\n' || c == EOF) break;
+        *f += static_cast<char>(c);
+        // The plain bytes that follow in one piece.
+        const char* stop = at_;
+        while (stop != end_ && *stop != ',' && *stop != '\n' && *stop != '\r' && *stop != '"')
+            ++stop;
+        f->append(at_, stop);
+        at_ = stop;
     }
+    fields.resize(count + 1);
+    return true;
 }

@@ -18,7 +18,9 @@ constexpr int engineBufferSize = 512;
 bool startengine() {
     static bool started = false;
     if (started) return true;
-    if (isaminit(engineBuffers, engineBufferSize) != ISAM_OK) return false;
+    // A program that started the engine itself keeps its pool.
+    if (isaminit(engineBuffers, engineBufferSize) != ISAM_OK && isamerror != ISAME_INITCALLED)
+        return false;
     started = true;
     return true;
 }

@@ -113,8 +113,10 @@ bool readcsv(std::FILE* in, Run& run) {
         return !reader.failed();
     }
     std::vector<ImportColumn> columns;
+    std::vector<std::string> names; // as messages name them
     bool any = false;
     for (const std::string& name : header) {
+        names.push_back("column \"" + name + "\"");
         columns.push_back(toolimportcolumn(name));
         if (columns.back().kind == ColumnKind::Unknown)
             run.note("column \"" + name + "\" names no field; it is not imported");
@@ -137,7 +139,7 @@ bool readcsv(std::FILE* in, Run& run) {
         b.begin();
         for (size_t i = 0; i < row.size(); ++i) {
             const ImportColumn& c = columns[i];
-            const std::string name = "column \"" + header[i] + "\"";
+            const std::string& name = names[i];
             switch (c.kind) {
             case ColumnKind::Text:
                 b.text(c.field, row[i], name);
