@@ -1,7 +1,8 @@
 // spintool's export and import against SQLite's CSV export and import of the same albums:
 // our export of a database in artist order to CSV against a SELECT ordered the same way
 // written out as CSV, and our import of that CSV into a new database (thirteen indexes
-// built) against a prepared INSERT of the parsed rows in one transaction. Both sides use
+// built) against a prepared INSERT of the parsed rows in one transaction (and, to compare
+// like with like, the same with SQLite making the thirteen indexes too). Both sides use
 // the same CSV reader and writer. Processor time, best of a few rounds in which the sides
 // take turns. Usage: bench_spintool [albums [keep]] (default 100000).
 #include "catalogue/record/album.h"
@@ -96,8 +97,9 @@ std::string quoted(const char* name) {
     return std::string("\"") + name + "\"";
 }
 
-// The parsed rows of the CSV file inserted into a new table, in one transaction.
-void sqliteimport(const char* csv) {
+// The parsed rows of the CSV file inserted into a new table, in one transaction; with
+// indexed set, the thirteen album indexes are made after them as well.
+void sqliteimport(const char* csv, bool indexed) {
     std::filesystem::remove("bench.sqlite");
     sqlite3* db = nullptr;
     if (sqlite3_open("bench.sqlite", &db) != SQLITE_OK) die("sqlite3_open");
@@ -125,6 +127,12 @@ void sqliteimport(const char* csv) {
     }
     std::fclose(in);
     sqlite3_finalize(st);
+    for (int i = 0; indexed && i < catindexcount; ++i) {
+        std::string sql = std::string("CREATE INDEX \"") + catindexes[i].name + "\" ON albums(";
+        for (int k = 0; catindexes[i].keys[k]; ++k)
+            sql += (k ? "," : "") + quoted(catindexes[i].keys[k]);
+        exec(db, (sql + ")").c_str());
+    }
     exec(db, "COMMIT");
     sqlite3_close(db);
 }
@@ -177,7 +185,7 @@ int main(int argc, char** argv) {
     if (isaminit(1024, 512) != ISAM_OK) die("isaminit");
     makealbums(albums);
     if (tool({"export", "-o", "albums.csv", "BENCH"}) != 0) die("first export");
-    double best[4] = {1e9, 1e9, 1e9, 1e9};
+    double best[5] = {1e9, 1e9, 1e9, 1e9, 1e9};
     for (int run = 0; run < kRuns; ++run) {
         best[0] = std::min(best[0], timed([] {
                                if (tool({"export", "-o", "ours.csv", "BENCH"}) != 0) die("export");
@@ -187,7 +195,8 @@ int main(int argc, char** argv) {
                                std::filesystem::remove("COPY.IDX");
                                if (tool({"import", "COPY", "albums.csv"}) != 0) die("import");
                            }));
-        best[2] = std::min(best[2], timed([] { sqliteimport("albums.csv"); }));
+        best[4] = std::min(best[4], timed([] { sqliteimport("albums.csv", true); }));
+        best[2] = std::min(best[2], timed([] { sqliteimport("albums.csv", false); }));
         best[3] = std::min(best[3], timed([] { sqliteexport("theirs.csv"); }));
     }
     std::printf("%d albums, CSV of %.1f MB, processor seconds, best of %d\n", albums,
@@ -196,6 +205,8 @@ int main(int argc, char** argv) {
                 best[0] / best[3]);
     std::printf("import: ours %.3f  SQLite %.3f  ratio %.2f\n", best[1], best[2],
                 best[1] / best[2]);
+    std::printf("import, SQLite making the thirteen indexes too: %.3f  ratio %.2f\n", best[4],
+                best[1] / best[4]);
     // "keep" leaves the files, to profile one side on them.
     std::filesystem::current_path("/");
     if (argc < 3 || std::strcmp(argv[2], "keep") != 0) std::filesystem::remove_all(dir);
