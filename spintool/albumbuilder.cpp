@@ -2,7 +2,6 @@
 
 #include "catalogue/record/album.h"
 #include "spintool/albumvalues.h"
-#include "spintool/cp437text.h"
 
 #include <cctype>
 #include <cstring>
@@ -61,7 +60,8 @@ void AlbumBuilder::text(int field, std::string_view utf8, const std::string& whe
         store(field, utf8);
         return;
     }
-    ToolText converted = toolcp437(utf8, transliterate_);
+    ToolText& converted = converted_;
+    toolcp437(utf8, transliterate_, converted);
     if (converted.unmapped) {
         refuse(where + ": \"" + converted.firstbad +
                "\" has no code page 437 form (--transliterate writes its nearest letters)");

@@ -2,6 +2,8 @@
 // every problem it meets noted for the user.
 #pragma once
 
+#include "spintool/cp437text.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,7 @@ class AlbumBuilder {
     std::vector<std::string> notes_;    // reported, the album is imported
     std::vector<std::pair<int, std::string>> totals_;
     std::vector<std::string> totalwhere_;
+    ToolText converted_; // the last text converted, its memory used again
     long truncated_ = 0;
     long transliterated_ = 0;
 };

@@ -67,23 +67,44 @@ std::string tooldatestored(long seconds) {
     return text;
 }
 
+namespace {
+
+// The number of n digits at s[at], or -1.
+int digitsat(std::string_view s, size_t at, size_t n) {
+    if (at + n > s.size()) return -1;
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+} // namespace
+
 bool tooldatein(std::string_view text, std::string& stored) {
     if (digits(text) && text.size() <= 10) {
         stored = tooldatestored(std::stol(std::string(text)));
         return true;
     }
-    const std::string s(text);
+    // YYYY-MM-DD, then optionally T or a blank, HH:MM:SS and optionally Z.
     std::tm tm{};
-    char sep = 0;
-    char zone[4] = {};
-    int n = std::sscanf(s.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%3s", &tm.tm_year, &tm.tm_mon,
-                        &tm.tm_mday, &sep, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, zone);
-    const bool dateonly = n == 3 && s.size() == 10;
-    const bool full =
-        (n == 7 || (n == 8 && std::string_view(zone) == "Z")) && (sep == 'T' || sep == ' ');
-    if (!dateonly && !full) return false;
-    if (tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 ||
-        tm.tm_min > 59 || tm.tm_sec > 60)
+    tm.tm_year = digitsat(text, 0, 4);
+    tm.tm_mon = digitsat(text, 5, 2);
+    tm.tm_mday = digitsat(text, 8, 2);
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return false;
+    if (text.size() > 10) {
+        const bool zone = text.size() == 20 && text[19] == 'Z';
+        if ((text.size() != 19 && !zone) || (text[10] != 'T' && text[10] != ' ') ||
+            text[13] != ':' || text[16] != ':')
+            return false;
+        tm.tm_hour = digitsat(text, 11, 2);
+        tm.tm_min = digitsat(text, 14, 2);
+        tm.tm_sec = digitsat(text, 17, 2);
+    }
+    if (tm.tm_year < 0 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 ||
+        tm.tm_hour < 0 || tm.tm_hour > 23 || tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 ||
+        tm.tm_sec > 60)
         return false;
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;

@@ -137,9 +137,11 @@ void toolappendutf8(std::string& out, std::string_view cp437) {
     }
 }
 
-ToolText toolcp437(std::string_view utf8, bool transliterate) {
-    ToolText result;
-    result.bytes.reserve(utf8.size());
+void toolcp437(std::string_view utf8, bool transliterate, ToolText& result) {
+    result.bytes.clear();
+    result.unmapped = false;
+    result.changed = false;
+    result.firstbad.clear();
     size_t at = 0;
     while (at < utf8.size()) {
         const auto b = static_cast<unsigned char>(utf8[at]);
@@ -163,5 +165,4 @@ ToolText toolcp437(std::string_view utf8, bool transliterate) {
             result.unmapped = true;
         }
     }
-    return result;
 }

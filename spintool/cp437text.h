@@ -17,7 +17,13 @@ struct ToolText {
     std::string firstbad;  // the first character without a form, as UTF-8
 };
 
-// Converts text. A character without a code page 437 form is written as its nearest plain
-// letters when transliterate is set (an accent dropped, "ß" as "ss", curly quotes as
-// straight ones, anything else as "?"), else it is left out and unmapped is set.
-ToolText toolcp437(std::string_view utf8, bool transliterate);
+// Converts text into result, whose memory is used again. A character without a code page
+// 437 form is written as its nearest plain letters when transliterate is set (an accent
+// dropped, "ß" as "ss", curly quotes as straight ones, anything else as "?"), else it is left
+// out and unmapped is set.
+void toolcp437(std::string_view utf8, bool transliterate, ToolText& result);
+inline ToolText toolcp437(std::string_view utf8, bool transliterate) {
+    ToolText result;
+    toolcp437(utf8, transliterate, result);
+    return result;
+}

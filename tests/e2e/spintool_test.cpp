@@ -237,6 +237,14 @@ TEST(SpintoolImport, TheCollectionExportGivesTheAlbumsItCanAndNamesEachRowItCann
     EXPECT_EQ(field(2, FLD_COMMENTS), "\"Says \"\"wow\"\"\nsecond line\"");
     EXPECT_EQ(field(2, FLD_DATEMODIFIED), "2019-03-04T12:34:56Z");
     EXPECT_EQ(run(dir, "check ROCK").status, 0);
+
+    // A second import adds to the database there, through all its indexes.
+    EXPECT_EQ(run(dir, "import ROCK.IDX collection.csv").status, 1);
+    r = run(dir, "check ROCK");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("ROCK: 4 albums"), std::string::npos) << r.out;
+    r = run(dir, "export --order Year ROCK");
+    EXPECT_EQ(lines(r.out), 1 + 4 + 2) << "the header, four albums, two notes of two lines";
 }
 
 TEST(SpintoolImport, TruncateAndTransliterateTakeTheRowsInSaying) {
