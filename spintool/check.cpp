@@ -25,8 +25,12 @@ std::string examine(IsamDb* db, const std::string& indexfault, long& albums) {
     return {};
 }
 
-void say(const std::string& shown, long albums, const std::string& fault) {
-    std::printf("%s: %ld albums, %d indexes\n", shown.c_str(), albums, catindexcount);
+void say(IsamDb* db, const std::string& shown, long albums, const std::string& fault) {
+    int indexes = 0;
+    for (const CatIndexDefinition& d : catindexes)
+        indexes += isamindex(db, d.name) != nullptr;
+    std::printf("%s: %ld albums, %d of %d indexes\n", shown.c_str(), albums, indexes,
+                catindexcount);
     if (fault.empty())
         std::printf("%s: sound\n", shown.c_str());
     else
@@ -46,7 +50,7 @@ int toolcheck(const CheckOptions& options) {
     }
     long albums = 0;
     std::string fault = examine(db, indexfault, albums);
-    say(names.shown(), albums, fault);
+    say(db, names.shown(), albums, fault);
     if (!fault.empty()) toolsay(names.shown(), fault);
     if (options.rebuild) {
         if (catrebuildindexes(db) != ISAM_OK || isamflush(db) != ISAM_OK) {
@@ -57,7 +61,7 @@ int toolcheck(const CheckOptions& options) {
         }
         std::printf("%s: index file rebuilt\n", names.shown().c_str());
         fault = examine(db, {}, albums);
-        say(names.shown(), albums, fault);
+        say(db, names.shown(), albums, fault);
         if (!fault.empty()) toolsay(names.shown(), fault);
     }
     if (!names.close()) return EXIT_PROBLEMS;

@@ -300,7 +300,7 @@ TEST(SpintoolCheck, FindsEachKindOfDamage) {
     const std::string idx = readfile(dir / "ROCK.IDX");
     Ran r = run(dir, "check ROCK.TRX");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "ROCK.TRX: 300 albums, 13 indexes\nROCK.TRX: sound\n");
+    EXPECT_EQ(r.out, "ROCK.TRX: 300 albums, 13 of 13 indexes\nROCK.TRX: sound\n");
     EXPECT_EQ(r.err, "");
 
     // The slot word of the first record turned into a free slot's.
@@ -335,8 +335,9 @@ TEST(SpintoolCheck, FindsEachKindOfDamage) {
     writefile(dir / "ROCK.IDX", flipped);
     r = run(dir, "check --rebuild ROCK");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("ROCK: index file rebuilt\nROCK: 300 albums, 13 indexes\nROCK: sound\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("ROCK: index file rebuilt\nROCK: 300 albums, 13 of 13 indexes\nROCK: sound\n"),
+        std::string::npos)
         << r.out;
     EXPECT_EQ(run(dir, "check ROCK").status, 0);
 }
