@@ -29,8 +29,8 @@ void say(IsamDb* db, const std::string& shown, long albums, const std::string& f
     int indexes = 0;
     for (const CatIndexDefinition& d : catindexes)
         indexes += isamindex(db, d.name) != nullptr;
-    std::printf("%s: %ld albums, %d of %d indexes\n", shown.c_str(), albums, indexes,
-                catindexcount);
+    std::printf("%s: %ld %s, %d of %d indexes\n", shown.c_str(), albums,
+                albums == 1 ? "album" : "albums", indexes, catindexcount);
     if (fault.empty())
         std::printf("%s: sound\n", shown.c_str());
     else
