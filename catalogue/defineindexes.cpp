@@ -1,20 +1,6 @@
-// Defining the album indexes on a new or rebuilt database, each built from the records
-// already in it.
+// Defining the album indexes in the program, where a failure ends it.
 #include "catalogue/album.h"
 #include "shell/app.h"
-
-int catbuildindexes(IsamDb* db) {
-    int result = ISAM_OK;
-    for (int i = 0; i < catindexcount; ++i) {
-        catindexcounter = static_cast<int16_t>(i + 1);
-        if (isamaddindex(db, catindexes[i].name, catindexes[i].keys) == ISAM_FAILED) {
-            result = ISAM_FAILED;
-            break;
-        }
-    }
-    catindexcounter = 0;
-    return result;
-}
 
 int catdefineindexes(IsamDb* db) {
     // The fatal exit reports the Isam (or cbt) error the failing definition left behind.

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-int16_t catindexcounter = 0;
 int32_t catlastprogress = 0;
 int16_t dbmrebuilding = 0;
 

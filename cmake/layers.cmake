@@ -1,9 +1,16 @@
 # opal_layer(NAME DEPS...) makes the library of one layer folder from every .cpp in it
-# (sub-folders included), except main.cpp, which belongs to a program. A folder with no
-# sources yet gives an interface library so that layers above can already name it.
+# (sub-folders included, except those that are layers of their own with a CMakeLists.txt),
+# except main.cpp, which belongs to a program. A folder with no sources yet gives an
+# interface library so that layers above can already name it.
 function(opal_layer name)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+    file(GLOB_RECURSE sublayers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(sublayer ${sublayers})
+        get_filename_component(subdir ${sublayer} DIRECTORY)
+        string(REPLACE "." "\\." subdir ${subdir})
+        list(FILTER srcs EXCLUDE REGEX "^${subdir}/")
+    endforeach()
     if(srcs)
         add_library(${name} STATIC ${srcs})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when one is missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libsqlite3-dev libncurses-dev clang-tidy)
+pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libsqlite3-dev libncurses-dev clang-tidy
+      nlohmann-json3-dev man-db groff-base)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 // The help system of the program: the help file beside the executable, the help window's
 // place, and what happens each time it opens.
+#include "platform/fileio.h"
 #include "platform/programdir.h"
 #include "shell/app.h"
 #include "shell/prompts.h"
@@ -8,6 +9,7 @@
 #include "toolkit/windows.h"
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -33,7 +35,14 @@ std::string apphelpfilename(const std::string& programdir) {
 }
 
 void apphelpsetup() {
-    helpfile = apphelpfilename(platform::programdir());
+    // Built, the help file lies beside the program; installed, under share/ beside bin/.
+    std::string dir = platform::programdir();
+    if (!dir.empty() && !platform::fileexists((dir + "SPINFILE.HLP").c_str())) {
+        const std::string shared =
+            std::filesystem::path(dir + "../share/opaltune/").lexically_normal().string();
+        if (platform::fileexists((shared + "SPINFILE.HLP").c_str())) dir = shared;
+    }
+    helpfile = apphelpfilename(dir);
     long attrs = (static_cast<long>(appconfig.helpTextAttr) << 16) | appconfig.helpWindowAttr;
     if (twhelpinit(helpfile.data(), KC_F1, attrs, appconfig.helpReferencedTextAttr,
                    appconfig.helpSelectionBarAttr, apphelpopen) > 0)

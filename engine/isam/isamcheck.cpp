@@ -99,6 +99,9 @@ struct Walk {
                 if (!ix || !defined.count(kind))
                     return bad("key of undefined index " + std::to_string(kind));
                 auto rec = records.find(item);
+                if (rec == records.end() && freeslots.count(item))
+                    return bad("index \"" + ix->name +
+                               "\" points at a free slot: " + std::to_string(item));
                 if (rec == records.end())
                     return bad("index \"" + ix->name +
                                "\" points at no record: " + std::to_string(item));

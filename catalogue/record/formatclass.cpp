@@ -1,5 +1,5 @@
 // The format of an album decides how the two halves of its song list are named.
-#include "catalogue/album.h"
+#include "catalogue/record/album.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,5 +1,5 @@
 // The thirteen indexes of every album database, in the order that numbers them.
-#include "catalogue/album.h"
+#include "catalogue/record/album.h"
 
 const CatIndexDefinition catindexes[catindexcount] = {
     {"Artist_Title_Label", {"Artist", "Title", "Label", nullptr}},

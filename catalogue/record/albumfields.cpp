@@ -1,6 +1,6 @@
 // The album's field tables: names, buffer addresses and sizes in field order, and the
 // start-up check that the three agree.
-#include "catalogue/album.h"
+#include "catalogue/record/album.h"
 
 #include <array>
 #include <cstdio>

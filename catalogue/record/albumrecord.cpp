@@ -1,5 +1,5 @@
 // Clearing, trimming and the blank test of the current album.
-#include "catalogue/album.h"
+#include "catalogue/record/album.h"
 
 #include <cctype>
 #include <cstring>

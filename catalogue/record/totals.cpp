@@ -1,5 +1,5 @@
 // The derived fields of an album: side times, total time and the time of the last change.
-#include "catalogue/album.h"
+#include "catalogue/record/album.h"
 
 #include <cctype>
 #include <charconv>
