@@ -50,6 +50,38 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word,
     return writedata(db, pos, data.data(), data.size());
 }
 
+// isamadd while loading: the record written and its keys kept, each key built once. A
+// key that does not fit, or a failed write, leaves none of its keys kept.
+int loadrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>& fields,
+               int32_t n) {
+    int32_t word = 0;
+    const int32_t pos = findspace(db, n, word);
+    if (pos < 0) return ISAM_FAILED;
+    size_t kept = 0;
+    int code = 0;
+    for (; kept < db->indexes.size(); ++kept) {
+        const IsamIndex* ix = db->indexes[kept];
+        if (!ix->tree) continue;
+        const int len = keyfromrecord(ix, fields);
+        if (len < 0) {
+            code = ISAME_KEYTOOLONG;
+            break;
+        }
+        db->loadKeys[kept].add(keyBuffer.data(), len, pos);
+    }
+    if (code == 0 && !writerecord(db, pos, word, fields)) code = ISAME_IOERROR;
+    if (code) {
+        for (size_t i = 0; i < kept; ++i)
+            if (db->indexes[i]->tree) db->loadKeys[i].droplast();
+        return fail(code);
+    }
+    if (index && !index->tree) {
+        index->position = pos;
+        index->state = ISAM_OK;
+    }
+    return ISAM_OK;
+}
+
 // The position of the record under the index's cursor, or a state (-2/-3) or -1.
 int32_t currentposition(IsamIndex* ix) {
     if (!ix->tree) {
@@ -74,6 +106,7 @@ int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
     std::vector<std::string_view> fields = recordfields(db, record);
     int32_t n = recordlength(fields);
     if (n < 0) return fail(ISAME_IOERROR);
+    if (db->loading) return loadrecord(db, index, fields, n);
     if (!keysfit(db, fields)) return fail(ISAME_KEYTOOLONG);
     int32_t word = 0;
     int32_t pos = findspace(db, n, word);
