@@ -91,6 +91,7 @@ struct CbAppender {
     cbt::BtreeFile* bt = nullptr;
     CbCompare cmp = nullptr;
     std::vector<cbt::EdgeNode> levels; // the leaf first, the root last
+    std::vector<int32_t> spare;        // blocks the file grew by that are not used yet
     bool failed = false;
 
     bool load();
@@ -106,6 +107,24 @@ struct CbAppender {
 using namespace cbt;
 
 bool CbAppender::newBlock(int32_t& n) {
+    if (bt->freelist == 0) {
+        // The file grows by a run of blocks at a time, not a write per block; what is left
+        // of the run goes on the free list at the end.
+        if (spare.empty()) {
+            constexpr int run = 32;
+            const int32_t first = bt->last + 1;
+            if (lrugrow(bt->file, first, run) != 1) {
+                fail(CBE_NEWBLOCK, CBC_GETBLOCK);
+                return false;
+            }
+            bt->last += run;
+            for (int32_t b = first + run - 1; b >= first; --b)
+                spare.push_back(b);
+        }
+        n = spare.back();
+        spare.pop_back();
+        return true;
+    }
     Block b;
     if (!allocblock(bt, b, CBC_GETBLOCK)) return false;
     n = b.number();
@@ -282,9 +301,13 @@ int cbappendend(CbAppender* a) {
     // The nodes kept here go to the file even after a failure, so that the tree holds what
     // was appended as far as it got.
     bool ok = !a->failed && valid(a->tree);
-    if (valid(a->tree))
+    if (valid(a->tree)) {
         for (const EdgeNode& e : a->levels)
             ok = a->write(e, 0, true) && ok;
+        // Highest first onto the list, so that the lowest is taken first.
+        for (int32_t b : a->spare)
+            a->giveBack(b);
+    }
     delete a;
     return ok ? CB_OK : CB_FAILED;
 }
