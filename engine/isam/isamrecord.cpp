@@ -4,6 +4,7 @@
 #include "platform/filemap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 using namespace isamimpl;
@@ -89,6 +90,25 @@ int loadrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>
         index->state = ISAM_OK;
     }
     return ISAM_OK;
+}
+
+// The first zero byte of buffer at or after `from`; buffer[count] is zero. Fields are mostly
+// a few bytes long: eight bytes are looked at together.
+int32_t nextzero(const char* buffer, int32_t from, int32_t count) {
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    int32_t at = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at + 8 <= count; at += 8) {
+            uint64_t v;
+            std::memcpy(&v, buffer + at, 8);
+            // The high bit of each byte of `zero` is set exactly where v has a zero byte.
+            const uint64_t zero = ~(((v & low7) + low7) | v | low7);
+            if (zero) return at + (std::countr_zero(zero) >> 3);
+        }
+    }
+    while (buffer[at])
+        ++at;
+    return at;
 }
 
 // The position of the record under the index's cursor, or a state (-2/-3) or -1.
@@ -189,10 +209,7 @@ int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufs
     for (size_t i = 0; i < f; ++i) {
         if (at < count) {
             fields[i] = buffer + at;
-            // buffer[count] is zero, so the walk stops inside the buffer.
-            int32_t end = at;
-            while (buffer[end])
-                ++end;
+            const int32_t end = nextzero(buffer, at, count);
             if (end < count) ++complete;
             at = end + 1;
         } else {
