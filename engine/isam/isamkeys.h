@@ -14,8 +14,9 @@ class KeyBatch {
   public:
     // A key of len bytes for the record at pos; len -1 for a key that did not fit.
     void add(const uint8_t* key, int len, int32_t pos);
-    // Takes the last key added out again.
+    // Takes the last key added out again, or gives it its record's position.
     void droplast();
+    void setlastpos(int32_t pos) { pending_.back().pos = pos; }
     // Puts the keys in the tree's order; keys that did not fit come first.
     void sort();
     size_t count() const { return pending_.size(); }

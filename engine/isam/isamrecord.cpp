@@ -60,13 +60,11 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word,
     return writedata(db, pos, data.data(), data.size());
 }
 
-// isamadd while loading: the record written and its keys kept, each key built once. A
-// key that does not fit, or a failed write, leaves none of its keys kept.
+// isamadd while loading: the record written and its keys kept, each key built once. The
+// keys are built before the record's place is taken, so that a key that does not fit
+// changes nothing; a failure leaves none of the record's keys kept.
 int loadrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>& fields,
                int32_t n) {
-    int32_t word = 0;
-    const int32_t pos = findspace(db, n, word);
-    if (pos < 0) return ISAM_FAILED;
     size_t kept = 0;
     int code = 0;
     for (; kept < db->indexes.size(); ++kept) {
@@ -77,14 +75,20 @@ int loadrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>
             code = ISAME_KEYTOOLONG;
             break;
         }
-        db->loadKeys[kept].add(keyBuffer.data(), len, pos);
+        db->loadKeys[kept].add(keyBuffer.data(), len, 0);
     }
+    int32_t word = 0;
+    const int32_t pos = code ? -1 : findspace(db, n, word);
+    if (pos < 0 && code == 0) code = isamerror ? isamerror : ISAME_IOERROR;
     if (code == 0 && !writerecord(db, pos, word, fields)) code = ISAME_IOERROR;
-    if (code) {
-        for (size_t i = 0; i < kept; ++i)
-            if (db->indexes[i]->tree) db->loadKeys[i].droplast();
-        return fail(code);
+    for (size_t i = 0; i < kept; ++i) {
+        if (!db->indexes[i]->tree) continue;
+        if (code)
+            db->loadKeys[i].droplast();
+        else
+            db->loadKeys[i].setlastpos(pos);
     }
+    if (code) return fail(code);
     if (index && !index->tree) {
         index->position = pos;
         index->state = ISAM_OK;
