@@ -197,6 +197,9 @@ bool dbmtransfer(const char* source, const char* target, int mode) {
                 std::snprintf(line, sizeof line, "Processing Record: %ld", count);
                 twcleareol();
                 dbmshowtitle(line);
+                // Every thousandth line goes out at once: a copy quicker than a few pictures
+                // still shows its count move on.
+                if (count % 1000 == 0) dbmshownow();
             }
             if (isamadd(t.target, to, catfields) == -1) return t.fail(true);
             state = isamnext(t.source, from);
