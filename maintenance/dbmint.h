@@ -24,6 +24,8 @@ void dbmopenwindow(int top, int left, int bottom, int right);
 void dbmshowtitle(const std::string& text);
 // What was drawn in a window during long work goes to the terminal likewise.
 void dbmdrawn();
+// What was drawn goes to the terminal now, whatever was sent a moment ago.
+void dbmshownow();
 
 // The name prompt: a window on rows top..top+2 from column 3 to right with title on its
 // frame and one upper-case file-name field of width characters over buffer (blank, or

@@ -12,10 +12,15 @@
 
 namespace {
 
-// The index progress line, seen on the terminal while the indexes are built.
+// The index progress line, seen on the terminal while the indexes are built. The first
+// line of each index goes out at once, so that a rebuild quicker than a few pictures still
+// shows the index counter advance.
 void rebuildprogress(int32_t count) {
     catprogress(count);
-    if (count % 10 == 0) dbmdrawn();
+    if (count == 10)
+        dbmshownow();
+    else if (count % 10 == 0)
+        dbmdrawn();
 }
 
 } // namespace

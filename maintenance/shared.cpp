@@ -51,6 +51,10 @@ void dbmdrawn() {
     platform::console().drawn();
 }
 
+void dbmshownow() {
+    platform::console().flush();
+}
+
 namespace {
 
 int refuseblank(char* text) {

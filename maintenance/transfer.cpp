@@ -146,6 +146,9 @@ bool dbmtransfer(const char* source, const char* target, int mode) {
     if (!from) from = isamindex(t.source, "Physical Index");
     IsamIndex* to = from ? isamindex(t.target, "Artist_Year") : nullptr;
     if (!from || !to) return t.fail(false);
+    // A new copy takes its albums' keys all at once at the end: sorted and appended to its
+    // index file, they cost a fraction of inserting each on its own.
+    if (mode == DBM_COPY && isamloadstart(t.target) != ISAM_OK) return t.fail(false);
 
     twcursoroff();
     int state = isamfirst(t.source, from);
@@ -194,6 +197,9 @@ bool dbmtransfer(const char* source, const char* target, int mode) {
                 std::snprintf(line, sizeof line, "Processing Record: %ld", count);
                 twcleareol();
                 dbmshowtitle(line);
+                // Every thousandth line goes out at once: a copy quicker than a few pictures
+                // still shows its count move on.
+                if (count % 1000 == 0) dbmshownow();
             }
             if (isamadd(t.target, to, catfields) == -1) return t.fail(true);
             state = isamnext(t.source, from);
@@ -203,7 +209,8 @@ bool dbmtransfer(const char* source, const char* target, int mode) {
     }
     isamclose(t.source);
     t.source = nullptr;
-    // The target's last blocks reach its file only now: a failure here is a failed copy.
+    // The keys of a new copy and the target's last blocks reach its index file only now: a
+    // failure here is a failed copy.
     if (isamclose(t.target) == -1) {
         t.target = nullptr;
         return t.fail(true);

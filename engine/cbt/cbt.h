@@ -177,6 +177,17 @@ int cbdelete(TreeHandle* tree, const void* key, int keylen, int32_t item);
 int cbmodify(TreeHandle* tree, const void* oldkey, int oldlen, int32_t olditem, const void* newkey,
              int newlen, int32_t newitem, int dupsallowed);
 
+// Appending in order (index building): entries that sort after every entry of the tree,
+// given in (key, item) order, laid into full nodes at the tree's right end instead of
+// inserted one by one. Between start and end the tree is changed only through the
+// appender; end writes the nodes it keeps to the file and frees it, also after a failure.
+struct CbAppender;
+CbAppender* cbappendstart(TreeHandle* tree); // null with the codes set
+// CB_FAILED for an entry that does not sort after the last one ("duplicate key/item pair"
+// when equal), and for every entry after a failure.
+int cbappend(CbAppender* appender, const void* key, int keylen, int32_t item);
+int cbappendend(CbAppender* appender);
+
 // Texts of the codes; numbers out of range give a fixed "Unknown ..." text.
 const char* cbfunctionstr(int function);
 const char* cberrorstr(int error);

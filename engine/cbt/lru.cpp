@@ -493,6 +493,28 @@ int lrublocksize(const BlockFile* file) {
     return knownFile(file) ? file->blocksize : 0;
 }
 
+int lrugrow(BlockFile* file, int32_t from, int count) {
+    lruerror = LRU_OK;
+    if (!knownFile(file)) {
+        lruerror = LRU_BADFILE;
+        return -1;
+    }
+    if (from < 0 || count < 1) {
+        lruerror = LRU_IO;
+        return -1;
+    }
+    const std::vector<uint8_t> zeros(static_cast<size_t>(count) * file->blocksize);
+    const int64_t offset = static_cast<int64_t>(from) * file->blocksize;
+    const long n = file->map
+                       ? platform::filemapwrite(file->map, offset, zeros.data(), zeros.size())
+                       : platform::filewrite(file->handle, offset, zeros.data(), zeros.size());
+    if (n != static_cast<long>(zeros.size())) {
+        lruerror = LRU_IO;
+        return -1;
+    }
+    return 1;
+}
+
 int64_t lrufilesize(const BlockFile* file) {
     return knownFile(file) ? platform::filesize(file->handle) : -1;
 }

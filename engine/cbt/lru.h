@@ -33,6 +33,9 @@ BlockFile* lruopen(const char* name, BlockPool* pool);
 int lruclose(BlockFile* file);
 int lruflush(BlockFile* file);
 int lrublocksize(const BlockFile* file);
+// Writes count zero blocks from block `from` on (the end of the file) in one write, so that
+// a run of new blocks exists on disk before any is used. 1, or -1 with lruerror set.
+int lrugrow(BlockFile* file, int32_t from, int count);
 // Size of the file on disk in bytes, or -1.
 int64_t lrufilesize(const BlockFile* file);
 // With `checked` given, it is told whether the block carries the sound mark (below).

@@ -310,28 +310,42 @@ int cbcurr(TreeHandle* tree, int32_t* item) {
     return CB_OK;
 }
 
+namespace {
+
+// The key under the cursor copied straight from its leaf: as much as fits in bufsize bytes,
+// a zero after it when there is room; its length in *length. Walks call this once a step.
+int keyAtCursor(TreeHandle* tree, void* buffer, int bufsize, int* length) {
+    if (!valid(tree)) return CB_FAILED;
+    const Cursor& c = tree->cursor;
+    if (c.state != CB_OK) return c.state;
+    Block b;
+    Node n;
+    if (!getNode(tree->bt, c.block, b, n, CBC_CURRLEAF)) return CB_FAILED;
+    if (!n.leaf() || c.index < 0 || c.index >= n.count()) {
+        b.done(CBC_CURRLEAF);
+        fail(CBE_BADCURSOR, CBC_CURRLEAF);
+        return CB_FAILED;
+    }
+    const int len = n.klen(c.index);
+    if (length) *length = len;
+    if (buffer && bufsize > 0) {
+        const int k = len < bufsize ? len : bufsize;
+        std::memcpy(buffer, n.key(c.index), static_cast<size_t>(k));
+        if (len < bufsize) static_cast<uint8_t*>(buffer)[len] = 0;
+    }
+    return b.done(CBC_CURRLEAF) ? CB_OK : CB_FAILED;
+}
+
+} // namespace
+
 int cbkey(TreeHandle* tree, void* buffer, int bufsize) {
     enter(CBF_KEY, false);
-    if (!valid(tree)) return CB_FAILED;
-    if (tree->cursor.state != CB_OK) return tree->cursor.state;
-    Entry e;
-    if (!readAt(tree, tree->cursor, nullptr, &e, CBC_CURRLEAF)) return CB_FAILED;
-    if (!buffer || bufsize <= 0) return CB_OK;
-    const int len = static_cast<int>(e.key.size());
-    const int n = len < bufsize ? len : bufsize;
-    std::memcpy(buffer, e.key.data(), static_cast<size_t>(n));
-    if (len < bufsize) static_cast<uint8_t*>(buffer)[len] = 0;
-    return CB_OK;
+    return keyAtCursor(tree, buffer, bufsize, nullptr);
 }
 
 int cbkeylen(TreeHandle* tree, int* length) {
     enter(CBF_KEYLEN, false);
-    if (!valid(tree)) return CB_FAILED;
-    if (tree->cursor.state != CB_OK) return tree->cursor.state;
-    Entry e;
-    if (!readAt(tree, tree->cursor, nullptr, &e, CBC_CURRLEAF)) return CB_FAILED;
-    if (length) *length = static_cast<int>(e.key.size());
-    return CB_OK;
+    return keyAtCursor(tree, nullptr, 0, length);
 }
 
 int cbmark(TreeHandle* tree) {

@@ -79,6 +79,14 @@ int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufs
 int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record);
 int isamdelete(IsamDb* db, IsamIndex* index);
 
+// Loading many records at once (a new copy of a database): from isamloadstart until
+// isamloadend (or isamclose), isamadd writes each record and keeps its keys instead of
+// putting them in the indexes, and moves no keyed cursor; isamloadend then puts all the
+// kept keys in, appended at the end of the index file where they sort after everything in
+// it. Indexes are neither read nor defined meanwhile.
+int isamloadstart(IsamDb* db);
+int isamloadend(IsamDb* db);
+
 // Indexes, keys and positioning.
 int isamaddindex(IsamDb* db, const char* name, IsamFields keyfields);
 void isamprogress(void (*progress)(int32_t count));

@@ -3,6 +3,7 @@
 // be completed is taken out again, definition and keys, so a failed definition leaves the
 // database as it was.
 #include "engine/isam/isamint.h"
+#include "engine/isam/isamkeys.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,17 +13,6 @@ using namespace isamimpl;
 namespace {
 
 void (*progressHook)(int32_t) = nullptr;
-
-// A key gathered while building an index. Every key of a batch starts with the same index
-// number, so the key order is that of the folded bytes after it: those are kept beside the
-// keys, and their first sixteen as two numbers, which tell most pairs apart.
-struct Pending {
-    uint64_t head;   // folded bytes 1..8, the first one highest
-    uint64_t next;   // folded bytes 9..16, likewise (keys often share their first eight)
-    uint32_t offset; // in the batch's arenas (a few megabytes)
-    int len;         // -1: the key did not fit
-    int32_t pos;
-};
 
 class IndexBuilder {
   public:
@@ -37,10 +27,7 @@ class IndexBuilder {
     int check(const char* name, IsamFields keyfields);
     int define(const char* name);
     int build();
-    void gather(int32_t pos, const std::vector<std::string_view>& fields);
-    void insertbatch();
-    void sortbatch();
-    bool before(const Pending& a, const Pending& b) const;
+    void putbatch(bool append);
     void undo();
     bool removekeys();
 
@@ -51,12 +38,8 @@ class IndexBuilder {
     std::vector<uint8_t> definition_; // the definition's key, to take it out again
     int number_ = 0;
     bool defined_ = false; // the definition is in the index file
-    // The batch being gathered: the keys as stored, the same keys folded for sorting.
-    std::vector<uint8_t> arena_;
-    std::vector<uint8_t> foldedArena_;
-    std::vector<Pending> pending_;
-    std::vector<Pending> scratch_;
-    int code_ = 0; // the first failure of the build
+    KeyBatch batch_;       // the keys being gathered
+    int code_ = 0;         // the first failure of the build
     int32_t done_ = 0;
 };
 
@@ -84,6 +67,7 @@ int IndexBuilder::run(const char* name, IsamFields keyfields) {
 // the definition must fit the key buffer and a number must be free.
 int IndexBuilder::check(const char* name, IsamFields keyfields) {
     if (!db_->space) return ISAME_CORRUPTINDEX;
+    if (db_->loading) return ISAME_INUSE;
     if (!name) return ISAME_UNKNOWNINDEX;
     for (IsamIndex* ix : db_->indexes)
         if (sameignoringcase(ix->name, name)) return ISAME_DUPINDEX;
@@ -119,9 +103,11 @@ int IndexBuilder::define(const char* name) {
     return 0;
 }
 
-// Inserts the key of every record. Keys are gathered in batches and inserted in tree order,
-// so each insertion finds its path already in the pool. A key that cannot be inserted
-// fails the build, but the walk goes on, so the progress counts every record.
+// Inserts the key of every record. When the index's keys all sort after everything the
+// tree holds (a fresh index file, a new database), they are gathered whole, sorted and
+// appended at the tree's end; otherwise they are gathered in batches and inserted in tree
+// order, so each insertion finds its path already in the pool. A key that cannot be
+// inserted fails the build, but the work goes on, so the progress counts every record.
 int IndexBuilder::build() {
     constexpr size_t batchBytes = 1 << 22;
     // Only the fields from the first to the last one in the key are split out of each
@@ -136,106 +122,21 @@ int IndexBuilder::build() {
     std::vector<std::string_view> fieldviews;
     int32_t pos = 0, slot = 0;
     int r;
+    const bool append = sortsafterall(ix_);
     while ((r = scan.next(pos, fieldviews, slot, need, from)) == 1) {
-        gather(pos, fieldviews);
-        if (arena_.size() >= batchBytes) insertbatch();
+        batch_.add(keyBuffer.data(), keyfromrecord(ix_, fieldviews), pos);
+        if (!append && batch_.bytes() >= batchBytes) putbatch(false);
     }
-    insertbatch();
+    putbatch(append);
     if (r < 0 && code_ == 0) code_ = ISAME_IOERROR;
     return code_;
 }
 
-// Adds the key of the record at pos to the batch, with its folded bytes.
-void IndexBuilder::gather(int32_t pos, const std::vector<std::string_view>& fields) {
-    const int klen = keyfromrecord(ix_, fields);
-    uint64_t head = 0;
-    uint64_t next = 0;
-    if (klen > 0) {
-        arena_.insert(arena_.end(), keyBuffer.begin(), keyBuffer.begin() + klen);
-        foldedArena_.resize(arena_.size());
-        uint8_t* f = foldedArena_.data() + foldedArena_.size() - klen;
-        for (int i = 0; i < klen; ++i)
-            f[i] = foldcase(keyBuffer[static_cast<size_t>(i)]);
-        for (int i = 1; i <= 8; ++i)
-            head = head << 8 | (i < klen ? f[i] : 0);
-        for (int i = 9; i <= 16; ++i)
-            next = next << 8 | (i < klen ? f[i] : 0);
-    }
-    const size_t offset = arena_.size() - (klen > 0 ? static_cast<size_t>(klen) : 0);
-    pending_.push_back({head, next, static_cast<uint32_t>(offset), klen, pos});
-}
-
-void IndexBuilder::insertbatch() {
-    sortbatch();
-    for (const Pending& p : pending_) {
-        if (p.len < 0)
-            code_ = code_ ? code_ : ISAME_KEYTOOLONG;
-        else if (cbinsert(ix_->tree, arena_.data() + p.offset, p.len, p.pos, 1) != CB_OK)
-            code_ = code_ ? code_ : ISAME_CBTERROR;
-        ++done_;
-        if (progressHook) progressHook(done_);
-    }
-    pending_.clear();
-    arena_.clear();
-    foldedArena_.clear();
-}
-
-// The whole key order within a batch; keys that did not fit come first.
-bool IndexBuilder::before(const Pending& a, const Pending& b) const {
-    if (a.len < 0 || b.len < 0) return a.len < 0 && b.len >= 0;
-    if (a.head != b.head) return a.head < b.head;
-    if (a.next != b.next) return a.next < b.next;
-    const int n = std::min(a.len, b.len);
-    if (n > 17) {
-        const int c = std::memcmp(foldedArena_.data() + a.offset + 17,
-                                  foldedArena_.data() + b.offset + 17, static_cast<size_t>(n - 17));
-        if (c != 0) return c < 0;
-    }
-    if (a.len != b.len) return a.len < b.len;
-    return a.pos < b.pos;
-}
-
-// Puts the batch in key order. The keys arrive in file order, which is also the order of
-// equal keys, so a stable radix sort on the heads does most of the work; only runs of equal
-// heads are then compared in full.
-void IndexBuilder::sortbatch() {
-    std::vector<Pending>& v = pending_;
-    // Keys that did not fit go first: they are only counted.
-    auto fits =
-        std::stable_partition(v.begin(), v.end(), [](const Pending& p) { return p.len < 0; });
-    const size_t from = static_cast<size_t>(fits - v.begin());
-    const size_t n = v.size() - from;
-    scratch_.resize(v.size());
-    Pending* src = v.data() + from;
-    Pending* dst = scratch_.data() + from;
-    // Eleven bits at a time: six passes, each skipped when every head has the same digit.
-    constexpr int bits = 11;
-    constexpr size_t digits = size_t(1) << bits;
-    std::vector<size_t> count(digits + 1);
-    for (int shift = 0; shift < 64; shift += bits) {
-        std::fill(count.begin(), count.end(), 0);
-        for (size_t i = 0; i < n; ++i)
-            ++count[((src[i].head >> shift) & (digits - 1)) + 1];
-        if (n == 0 || count[((src[0].head >> shift) & (digits - 1)) + 1] == n) continue;
-        for (size_t b = 0; b < digits; ++b)
-            count[b + 1] += count[b];
-        for (size_t i = 0; i < n; ++i)
-            dst[count[(src[i].head >> shift) & (digits - 1)]++] = src[i];
-        std::swap(src, dst);
-    }
-    if (src != v.data() + from) std::copy(src, src + n, v.data() + from);
-    auto order = [this](const Pending& a, const Pending& b) { return before(a, b); };
-    for (size_t i = from; i < v.size();) {
-        size_t j = i + 1;
-        while (j < v.size() && v[j].head == v[i].head)
-            ++j;
-        // Equal keys are common (many albums share an artist) and arrive in file order,
-        // which is already their order: such runs are left as they are.
-        const auto first = v.begin() + static_cast<std::ptrdiff_t>(i);
-        const auto last = v.begin() + static_cast<std::ptrdiff_t>(j);
-        if (j - i > 1 && !std::is_sorted(first, last, order)) std::sort(first, last, order);
-        i = j;
-    }
+void IndexBuilder::putbatch(bool append) {
+    batch_.sort();
+    if (const int code = putkeys(ix_, batch_, append, done_, progressHook))
+        code_ = code_ ? code_ : code;
+    batch_.clear();
 }
 
 // Takes the index out again: its keys, then its definition, then the index itself. Blocks

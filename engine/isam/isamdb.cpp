@@ -298,7 +298,7 @@ int isamflush(IsamDb* db) {
 int isamclose(IsamDb* db) {
     isamerror = ISAME_NONE;
     if (!validdb(db)) return ISAM_FAILED;
-    int code = 0;
+    int code = db->loading ? finishload(db) : 0;
     // Every handle shares one file; flushing through one writes it all.
     if (db->space && cbflush(db->space) != CB_OK) code = ISAME_CBTERROR;
     bool failed = false;

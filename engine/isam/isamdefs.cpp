@@ -206,6 +206,9 @@ int isamnewindexfile(IsamDb* db, int blocksize, int overwrite) {
     if ((blocksize == 0 ? 512 : blocksize) > cbbufsize()) return fail(ISAME_BLOCKTOOBIG);
     bool failed = false;
     if (db->space && cbflush(db->space) != CB_OK) failed = true;
+    // Keys kept by a load belong to the indexes that go with the old file.
+    db->loading = false;
+    db->loadKeys.clear();
     closeindexside(db, failed);
     int code = createindexfile(db->indexPath, blocksize);
     if (code == 0) code = readdefinitions(db);

@@ -5,6 +5,7 @@
 
 #include "engine/cbt/cbt.h"
 #include "engine/isam/isam.h"
+#include "engine/isam/isamkeys.h"
 
 #include <cstdint>
 #include <string>
@@ -65,6 +66,10 @@ struct IsamDb {
     TreeHandle* space = nullptr; // free-space bookkeeping; null without an index file
     std::vector<IsamIndex*> indexes;
     IsamIndex* physical = nullptr;
+    // Between isamloadstart and isamloadend: the keys isamadd kept, one batch per index
+    // (in the order of `indexes`).
+    bool loading = false;
+    std::vector<isamimpl::KeyBatch> loadKeys;
     // What scans of NAME.TRX remember between them; every write to the file goes through
     // isamimpl::writedata, which makes it stale.
     DataScanCache scans;
@@ -150,6 +155,9 @@ int keyfromvalues(const IsamIndex* index, IsamFields values);
 // The state of a keyed index taken from its tree cursor.
 int statefromcursor(IsamIndex* index);
 void refreshstates(IsamDb* db);
+
+// Puts the keys a load kept into the indexes and ends the load: 0 or an error code.
+int finishload(IsamDb* db);
 
 // Index side of a database.
 // The definition key of an index (byte 0, its name and each key field name, all

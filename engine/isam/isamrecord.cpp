@@ -1,8 +1,10 @@
 // Record operations under an index's cursor: add, read, rewrite, delete.
 #include "engine/isam/isamint.h"
 #include "platform/fileio.h"
+#include "platform/filemap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 using namespace isamimpl;
@@ -14,8 +16,14 @@ namespace {
 std::vector<std::string_view> recordfields(const IsamDb* db, IsamFields record) {
     std::vector<std::string_view> out(db->fieldNames.size());
     IsamFields f = record;
-    for (size_t i = 0; i < out.size() && f && *f; ++i, ++f)
-        out[i] = *f;
+    for (size_t i = 0; i < out.size() && f && *f; ++i, ++f) {
+        // Most fields of a record are empty or short: measured in place, without a call.
+        const char* p = *f;
+        size_t n = 0;
+        while (p[n])
+            ++n;
+        out[i] = std::string_view(p, n);
+    }
     return out;
 }
 
@@ -38,7 +46,9 @@ bool keysfit(IsamDb* db, const std::vector<std::string_view>& fields) {
 
 bool writerecord(IsamDb* db, int32_t pos, int32_t word,
                  const std::vector<std::string_view>& fields) {
-    std::vector<char> data;
+    // Kept from one record to the next: adding many records allocates once.
+    static std::vector<char> data;
+    data.clear();
     data.reserve(static_cast<size_t>(word) + 2);
     data.push_back(static_cast<char>(word & 0xFF));
     data.push_back(static_cast<char>((word >> 8) & 0xFF));
@@ -48,6 +58,61 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word,
     }
     if (data.size() == 2) data.push_back('\0');
     return writedata(db, pos, data.data(), data.size());
+}
+
+// isamadd while loading: the record written and its keys kept, each key built once. The
+// keys are built before the record's place is taken, so that a key that does not fit
+// changes nothing; a failure leaves none of the record's keys kept.
+int loadrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>& fields,
+               int32_t n) {
+    size_t kept = 0;
+    int code = 0;
+    for (; kept < db->indexes.size(); ++kept) {
+        const IsamIndex* ix = db->indexes[kept];
+        if (!ix->tree) continue;
+        const int len = keyfromrecord(ix, fields);
+        if (len < 0) {
+            code = ISAME_KEYTOOLONG;
+            break;
+        }
+        db->loadKeys[kept].add(keyBuffer.data(), len, 0);
+    }
+    int32_t word = 0;
+    const int32_t pos = code ? -1 : findspace(db, n, word);
+    if (pos < 0 && code == 0) code = isamerror ? isamerror : ISAME_IOERROR;
+    if (code == 0 && !writerecord(db, pos, word, fields)) code = ISAME_IOERROR;
+    for (size_t i = 0; i < kept; ++i) {
+        if (!db->indexes[i]->tree) continue;
+        if (code)
+            db->loadKeys[i].droplast();
+        else
+            db->loadKeys[i].setlastpos(pos);
+    }
+    if (code) return fail(code);
+    if (index && !index->tree) {
+        index->position = pos;
+        index->state = ISAM_OK;
+    }
+    return ISAM_OK;
+}
+
+// The first zero byte of buffer at or after `from`; buffer[count] is zero. Fields are mostly
+// a few bytes long: eight bytes are looked at together.
+int32_t nextzero(const char* buffer, int32_t from, int32_t count) {
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    int32_t at = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at + 8 <= count; at += 8) {
+            uint64_t v;
+            std::memcpy(&v, buffer + at, 8);
+            // The high bit of each byte of `zero` is set exactly where v has a zero byte.
+            const uint64_t zero = ~(((v & low7) + low7) | v | low7);
+            if (zero) return at + (std::countr_zero(zero) >> 3);
+        }
+    }
+    while (buffer[at])
+        ++at;
+    return at;
 }
 
 // The position of the record under the index's cursor, or a state (-2/-3) or -1.
@@ -74,6 +139,7 @@ int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
     std::vector<std::string_view> fields = recordfields(db, record);
     int32_t n = recordlength(fields);
     if (n < 0) return fail(ISAME_IOERROR);
+    if (db->loading) return loadrecord(db, index, fields, n);
     if (!keysfit(db, fields)) return fail(ISAME_KEYTOOLONG);
     int32_t word = 0;
     int32_t pos = findspace(db, n, word);
@@ -109,31 +175,47 @@ int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufs
     if (!fields || !buffer || bufsize < 1) return fail(ISAME_IOERROR);
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
-    // One read brings the length word and as much of the record as the buffer takes.
-    static std::vector<char> slot;
-    slot.resize(static_cast<size_t>(bufsize) + 1);
-    long got = platform::fileread(db->handle, pos, slot.data(), slot.size());
     size_t f = db->fieldNames.size();
-    int16_t word = got >= 2 ? static_cast<int16_t>(static_cast<uint8_t>(slot[0]) |
-                                                   (static_cast<uint8_t>(slot[1]) << 8))
-                            : 0;
-    int32_t count = std::min<int32_t>(word, bufsize - 1);
-    if (word <= 0 || got < 2 + count) {
+    auto refuse = [&] {
         buffer[0] = '\0';
         for (size_t i = 0; i <= f; ++i)
             fields[i] = nullptr;
         return fail(ISAME_IOERROR); // not a record, or the slot runs past the end of the file
+    };
+    int16_t word = 0;
+    int32_t count = 0;
+    // Through the mapping of the data file when it can be made: the length word, then only
+    // the bytes of the record, each a copy instead of a call.
+    if (!db->scans.map) db->scans.map = platform::filemapopen(db->handle);
+    if (db->scans.map) {
+        uint8_t w[2];
+        if (platform::filemapread(db->scans.map, pos, w, 2) != 2) return refuse();
+        word = static_cast<int16_t>(w[0] | (w[1] << 8));
+        count = std::min<int32_t>(word, bufsize - 1);
+        if (word <= 0 || platform::filemapread(db->scans.map, static_cast<int64_t>(pos) + 2, buffer,
+                                               static_cast<size_t>(count)) != count)
+            return refuse();
+    } else {
+        // One read brings the length word and as much of the record as the buffer takes.
+        static std::vector<char> slot;
+        slot.resize(static_cast<size_t>(bufsize) + 1);
+        long got = platform::fileread(db->handle, pos, slot.data(), slot.size());
+        word = got >= 2 ? static_cast<int16_t>(static_cast<uint8_t>(slot[0]) |
+                                               (static_cast<uint8_t>(slot[1]) << 8))
+                        : 0;
+        count = std::min<int32_t>(word, bufsize - 1);
+        if (word <= 0 || got < 2 + count) return refuse();
+        std::memcpy(buffer, slot.data() + 2, static_cast<size_t>(count));
     }
-    std::memcpy(buffer, slot.data() + 2, static_cast<size_t>(count));
     buffer[count] = '\0';
     int32_t at = 0;
     size_t complete = 0; // fields whose zero byte lies inside the record
     for (size_t i = 0; i < f; ++i) {
         if (at < count) {
             fields[i] = buffer + at;
-            int32_t len = static_cast<int32_t>(std::strlen(buffer + at));
-            if (at + len < count) ++complete;
-            at += len + 1;
+            const int32_t end = nextzero(buffer, at, count);
+            if (end < count) ++complete;
+            at = end + 1;
         } else {
             fields[i] = nullptr;
         }
