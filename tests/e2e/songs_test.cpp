@@ -197,7 +197,8 @@ TEST(LocateSong, KeysMoveThroughTheListByPagesAndLines) {
         ASSERT_TRUE(s.waitfor([&] { return showspage(s, step.first); })) << s.text();
     }
     leavelist(s, esc);
-    EXPECT_FALSE(s.contains("PgUp"));
+    // The hint row goes with the list, possibly a frame after its border.
+    EXPECT_TRUE(s.waitfor([&] { return !s.contains("PgUp"); })) << s.text();
     quit(s);
 }
 
