@@ -241,6 +241,9 @@ int rewriterecord(IsamDb* db, IsamIndex* index, int32_t pos, const Record& old, 
         int32_t word = n + 2 >= oldlen ? oldlen : n;
         const int32_t rest = word == n && n < oldlen ? oldlen - n - 2 : 0;
         if (!writerecord(db, pos, word, fields, rest)) return fail(ISAME_IOERROR);
+        // Freeing the rest writes inside what was the old record: the shorter record must be
+        // on the disk first, or a power cut could leave the old one with a hole in it.
+        if (rest > 0 && platform::filesync(db->handle) != 0) return fail(ISAME_IOERROR);
         if (rest > 0 && freeslot(db, pos + n + 2, rest) != ISAM_OK) return ISAM_FAILED;
     }
 

@@ -1,16 +1,13 @@
 // Power cuts at any write or sync: random runs of adds, edits that grow and shrink albums,
 // deletes, Rebuild, Compress and Append on a database of a few hundred albums, over a disk
 // that remembers what was not yet synced. At sampled moments the disk's state after a cut is
-// taken (each unsynced write kept or dropped; torn at sectors too with OPAL_CRASH_TEARS);
-// each is then opened as the program would, rebuilt where the index is not sound, and must
-// hold every album whose command had reported done, with its fields, and no album that had
-// been deleted.
+// taken (each unsynced write kept, dropped or torn at 512-byte sectors); each is then opened
+// as the program would, rebuilt where the index is not sound, and must hold every album whose
+// command had reported done, with its fields, and no album that had been deleted.
 //
-// OPAL_CRASH_CUTS sets how many cuts are checked (5000 by default; more for a long run).
-//
-// Not yet in the normal run: seed 9 still finds a cut during a shrinking rewrite after which
-// a record's length word no longer matches its fields ("record at 14573 lacks its fields")
-// and Rebuild refuses the data file. Run it with --gtest_also_run_disabled_tests.
+// OPAL_CRASH_CUTS sets how many cuts are checked (5000 by default, fewer in the sanitizer
+// run; more for a long run by hand).
+// OPAL_CRASH_SEED starts from another seed.
 #include "dbmfixture.h"
 #include "engine/isam/isamcheck.h"
 #include "maintenance/dbmint.h"
@@ -225,12 +222,9 @@ class CrashCuts : public dbmtest::Maintenance {
     std::string srcfiles[2];
 };
 
-TEST_F(CrashCuts, DISABLED_EveryCutKeepsWhatWasReportedAfterARebuildAtMost) {
+TEST_F(CrashCuts, EveryCutKeepsWhatWasReportedAfterARebuildAtMost) {
     const char* asked = std::getenv("OPAL_CRASH_CUTS");
     const long cuts = asked ? std::atol(asked) : 5000;
-    // Writes torn inside a sector run are not yet survived everywhere (a record rewritten in
-    // place can be left half old, half new): they are tried only when asked for.
-    const bool tears = std::getenv("OPAL_CRASH_TEARS") != nullptr;
     rock = pcname("ROCK");
     const std::vector<Album> albums = dbmtest::numberedalbums(240);
     source = dbmtest::numberedalbums(4, 9000);
@@ -241,7 +235,8 @@ TEST_F(CrashCuts, DISABLED_EveryCutKeepsWhatWasReportedAfterARebuildAtMost) {
     srcfiles[1] = readfile("SRC.IDX");
 
     long checked = 0, rebuilds = 0;
-    for (uint64_t seed = 1; checked < cuts; ++seed) {
+    const char* first = std::getenv("OPAL_CRASH_SEED");
+    for (uint64_t seed = first ? std::strtoull(first, nullptr, 10) : 1; checked < cuts; ++seed) {
         std::mt19937_64 random(seed);
         for (const auto& entry : fs::directory_iterator(dir))
             fs::remove(entry.path());
@@ -265,7 +260,7 @@ TEST_F(CrashCuts, DISABLED_EveryCutKeepsWhatWasReportedAfterARebuildAtMost) {
                 if (--gap > 0) return;
                 const bool whole = !commands.empty() && commands.back().kind >= Kind::Rebuild;
                 gap = 1 + random() % (whole ? 600 : 10);
-                taken.push_back({event, states.size() - 1, disk.afterpowercut(random(), tears)});
+                taken.push_back({event, states.size() - 1, disk.afterpowercut(random())});
             });
             opencurrent(rock);
             bool appended = false;
@@ -298,6 +293,11 @@ TEST_F(CrashCuts, DISABLED_EveryCutKeepsWhatWasReportedAfterARebuildAtMost) {
                 "seed " + std::to_string(seed) + ", cut before event " + std::to_string(cut.event) +
                 " in " +
                 (open ? kindnames[static_cast<int>(open->kind)] + (" " + open->title) : "nothing"));
+            std::string before;
+            for (size_t k = 0; k < cut.done; ++k)
+                before += std::string(kindnames[static_cast<int>(commands[k].kind)]) + " " +
+                          commands[k].title + ", ";
+            SCOPED_TRACE("after " + before);
             bool rebuilt = false;
             const Albums found = reopen(cut, rebuilt);
             rebuilds += rebuilt;
