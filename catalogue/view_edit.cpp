@@ -27,8 +27,10 @@ void catedit() {
         std::memcpy(&catrecord, &before, sizeof catrecord);
     } else {
         appcheckdb();
-        if (isamrewrite(curdb, curindex, catfields) == ISAM_FAILED ||
-            isamflush(curdb) == ISAM_FAILED) {
+        if (!catroom()) {
+            std::memcpy(&catrecord, &before, sizeof catrecord);
+        } else if (isamrewrite(curdb, curindex, catfields) == ISAM_FAILED ||
+                   isamsync(curdb) == ISAM_FAILED) {
             appdberror(catadderrorkind);
             // Nothing new was stored: go on with the album as the file holds it.
             std::memcpy(&catrecord, &before, sizeof catrecord);
@@ -52,7 +54,8 @@ void catdelete() {
     catviewkeys(0);
     appcheckdb();
     if (appyesno("Delete This Record?", 'N') == 'Y') {
-        if (isamdelete(curdb, curindex) == ISAM_FAILED) {
+        // Deleted means gone from the disk too, as an added album is there.
+        if (isamdelete(curdb, curindex) == ISAM_FAILED || isamsync(curdb) == ISAM_FAILED) {
             appisamerror();
         } else {
             // The cursor is on the album after the deleted one, or past the end.

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/terminal_console.h"
+#include "platform/visibletext.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
@@ -46,14 +47,15 @@ void restoreuserscreen() {
 std::string cfgfatalmessage(int code, const CfgFatalTexts& t) {
     switch (code) {
     case CFGEXIT_WINDOWING:
-        return "\n\aAbnormal program termination!\nWindowing Error: " + t.toolkit + "\n";
+        return "\n\aAbnormal program termination!\nWindowing Error: " +
+               platform::visibletext(t.toolkit) + "\n";
     case CFGEXIT_USAGE:
     case CFGEXIT_HELP:
         return "\n" + cfgtitleline() + cfgusage;
     case CFGEXIT_MEMORY:
         return "\n\aAbnormal program termination!\nMemory allocation error\n";
     case CFGEXIT_CANNOTOPEN:
-        return "\aCould not open " + quotedname + ": " + t.reason + "\n";
+        return "\aCould not open " + quotedname + ": " + platform::visibletext(t.reason) + "\n";
     case CFGEXIT_VERSION: {
         char found[32];
         std::snprintf(found, sizeof found, "%d.%.2d", t.version / 100, t.version % 100);
@@ -64,9 +66,11 @@ std::string cfgfatalmessage(int code, const CfgFatalTexts& t) {
     case CFGEXIT_NOTFOUND:
         return "\a\n\n\nError! Could not find patch area.\n";
     case CFGEXIT_READ:
-        return "\a\n\n\nError Reading " + quotedname + ": " + t.reason + "\n";
+        return "\a\n\n\nError Reading " + quotedname + ": " + platform::visibletext(t.reason) +
+               "\n";
     case CFGEXIT_WRITE:
-        return "\a\n\n\nError Writing " + quotedname + ": " + t.reason + "\n";
+        return "\a\n\n\nError Writing " + quotedname + ": " + platform::visibletext(t.reason) +
+               "\n";
     case CFGEXIT_OSVERSION:
         return "\a\n\tRequires DOS 2.0 or greater\n";
     case CFGEXIT_BADTAG:

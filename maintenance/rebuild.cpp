@@ -41,6 +41,7 @@ void dbmrebuild() {
     curindex = nullptr;
     // A failure while the indexes are defined (a full disk) is reported like a failed new
     // index file: the records are untouched and the next Rebuild starts over.
+    // Building the indexes ends with the new index file on the disk.
     if (catrebuildindexes(curdb) == 1) {
         twclose();
         twcursoroff();

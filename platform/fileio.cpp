@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -14,6 +16,8 @@ namespace platform {
 namespace {
 FileWriteHook writeHook = nullptr;
 FileChangeHook changeHook = nullptr;
+FileSyncHook syncHook = nullptr;
+FileWatch* watch = nullptr;
 CriticalErrorHandler criticalHandler = nullptr;
 bool inHandler = false; // the handler's own screen work must not call it again
 
@@ -51,26 +55,43 @@ int critical(bool writing) {
 int openflags(FileMode mode) {
     return (mode == FileMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
 }
+
+// The watch's answer before a call acts: true to go ahead, else false with errno set.
+bool allowed(int answer) {
+    if (answer == 0) return true;
+    errno = answer;
+    return false;
+}
+
+int opened(int fd, const char* path) {
+    if (fd >= 0 && watch) watch->opened(fd, path);
+    return fd;
+}
 } // namespace
 
 int fileopen(const char* path, FileMode mode) {
+    if (watch && !allowed(watch->opening(path, false)))
+        return critical(mode == FileMode::ReadWrite);
     int fd = ::open(path, openflags(mode));
-    return fd >= 0 ? fd : critical(mode == FileMode::ReadWrite);
+    return fd >= 0 ? opened(fd, path) : critical(mode == FileMode::ReadWrite);
 }
 
 int filecreate(const char* path) {
+    if (watch && !allowed(watch->opening(path, true))) return critical(true);
     int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return critical(true);
     filemapshortened(fd, 0); // the file may have been mapped under its old contents
-    return fd;
+    return opened(fd, path);
 }
 
 int filecreatenew(const char* path) {
+    if (watch && !allowed(watch->opening(path, true))) return critical(true);
     int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    return fd >= 0 ? fd : critical(true);
+    return fd >= 0 ? opened(fd, path) : critical(true);
 }
 
 int fileclose(int handle) {
+    if (watch) watch->closing(handle);
     return ::close(handle) == 0 ? 0 : -1;
 }
 
@@ -91,6 +112,7 @@ long fileread(int handle, int64_t offset, void* buf, size_t n) {
 
 long filewrite(int handle, int64_t offset, const void* buf, size_t n) {
     consolepulse();
+    if (watch && !allowed(watch->writing(handle, offset, buf, n))) return critical(true);
     if (writeHook) {
         long forced = writeHook(handle, offset, n);
         if (forced != fileWriteGoesThrough) {
@@ -124,13 +146,53 @@ int64_t filesize(int handle) {
 }
 
 int filetruncate(int handle, int64_t size) {
+    if (watch && !allowed(watch->resizing(handle, size))) return -1;
     if (::ftruncate(handle, size) != 0) return -1;
     filemapshortened(handle, size);
     return 0;
 }
 
 int filesync(int handle) {
+    if (watch) {
+        const int answer = watch->syncing(handle);
+        if (answer == fileSyncKept) return 0;
+        if (!allowed(answer)) return critical(true);
+    }
+    if (syncHook) {
+        if (int err = syncHook(handle)) {
+            errno = err;
+            return critical(true);
+        }
+    }
     return ::fsync(handle) == 0 ? 0 : critical(true);
+}
+
+int filereserve(int handle, int64_t offset, int64_t n) {
+    if (n <= 0) return 0;
+    int rc;
+    do {
+        rc = ::fallocate(handle, FALLOC_FL_KEEP_SIZE, offset, n);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) return 0;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return -1;
+    // No way to take the room ahead: the free space must at least be there now.
+    struct statvfs fs {};
+    if (::fstatvfs(handle, &fs) != 0) return -1;
+    const auto unit = static_cast<int64_t>(fs.f_frsize ? fs.f_frsize : fs.f_bsize);
+    // The first and the last unit may each be a partly used one that is new.
+    const int64_t need = (n + unit - 1) / unit + 1;
+    if (static_cast<int64_t>(fs.f_bavail) >= need) return 0;
+    errno = ENOSPC;
+    return -1;
+}
+
+int filelock(int handle, FileLock kind) {
+    const int op = (kind == FileLock::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    int rc;
+    do {
+        rc = ::flock(handle, op);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : -1;
 }
 
 int filesyncdir(const char* path) {
@@ -144,6 +206,7 @@ int filesyncdir(const char* path) {
 namespace {
 // The test seam's answer for a remove or rename: 0 to go ahead, else -1 with errno set.
 int changerefused(const char* path, const char* to) {
+    if (watch && !allowed(watch->changing(path, to))) return critical(true);
     if (!changeHook) return 0;
     int err = changeHook(path, to);
     if (err == 0) return 0;
@@ -172,11 +235,19 @@ void setfilewritehook(FileWriteHook hook) {
 }
 
 bool filewritehooked() {
-    return writeHook != nullptr;
+    return writeHook != nullptr || watch != nullptr;
+}
+
+void setfilewatch(FileWatch* w) {
+    watch = w;
 }
 
 void setfilechangehook(FileChangeHook hook) {
     changeHook = hook;
+}
+
+void setfilesynchook(FileSyncHook hook) {
+    syncHook = hook;
 }
 
 void setcriticalerrorhandler(CriticalErrorHandler handler) {

@@ -33,6 +33,17 @@ int filetruncate(int handle, int64_t size);
 int filesync(int handle);
 // Forces a directory's entries (files made, renamed or removed in it) to the device.
 int filesyncdir(const char* path);
+// Makes sure the bytes [offset, offset + n) of the file can be written without the disk
+// running out: the room is taken for the file now, its size unchanged (where the file
+// system cannot do that, its free space is checked instead). -1 with errno ENOSPC when the
+// room is not there.
+int filereserve(int handle, int64_t offset, int64_t n);
+
+// Advisory locks on an open file, held until it is closed or the process ends (so a crash
+// never leaves one behind). One exclusive or any number of shared holders at a time; a
+// lock that another holder stands in the way of is refused at once (-1, errno EWOULDBLOCK).
+enum class FileLock { Shared, Exclusive };
+int filelock(int handle, FileLock kind);
 
 int fileremove(const char* path);
 int filerename(const char* from, const char* to);
@@ -45,7 +56,7 @@ bool fileexists(const char* path);
 constexpr long fileWriteGoesThrough = -2;
 using FileWriteHook = long (*)(int handle, int64_t offset, size_t n);
 void setfilewritehook(FileWriteHook hook);
-// Whether a hook is set: writers that can bypass filewrite then go through it.
+// Whether a hook or a watch is set: writers that can bypass filewrite then go through it.
 bool filewritehooked();
 
 // Test seam: when set, every fileremove and filerename first asks the hook, with the
@@ -54,6 +65,33 @@ bool filewritehooked();
 // delete or a rename fail at a chosen step.
 using FileChangeHook = int (*)(const char* path, const char* to);
 void setfilechangehook(FileChangeHook hook);
+
+// Test seam: when set, every filesync first asks the hook. 0 lets the sync happen; an errno
+// value makes it fail with that error. Tests use it to see the order in which files are
+// forced to the disk and to make a sync fail.
+using FileSyncHook = int (*)(int handle);
+void setfilesynchook(FileSyncHook hook);
+
+// Test seam for a back end that follows every change made to files through these calls
+// (a disk that can lose what was not yet synced). Each call asks the watch before it acts,
+// with what it is about to do: 0 lets it go ahead, an errno value makes it fail with that
+// error and change nothing. syncing may also answer fileSyncKept: the sync counts as done
+// without forcing anything to the real disk (the watch keeps the record itself).
+// Mapped writes go through filewrite while a watch is set, so it sees them all.
+constexpr int fileSyncKept = -1;
+class FileWatch {
+  public:
+    virtual ~FileWatch() = default;
+    virtual int opening(const char* path, bool creating) = 0;
+    virtual void opened(int handle, const char* path) = 0;
+    virtual void closing(int handle) = 0;
+    virtual int writing(int handle, int64_t offset, const void* data, size_t n) = 0;
+    virtual int resizing(int handle, int64_t size) = 0;
+    virtual int syncing(int handle) = 0;
+    // A remove (to is null) or a rename.
+    virtual int changing(const char* path, const char* to) = 0;
+};
+void setfilewatch(FileWatch* watch);
 
 // Disk errors that a PC routes through its critical-error handler (a read-only file
 // system, a device that is not ready, an I/O error) go to this handler when one is set,

@@ -14,5 +14,5 @@ cmake --build "$root/build" -j "$jobs"
 cmake -S "$root" -B "$root/build-san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOPAL_SANITIZE=ON >/dev/null
 cmake --build "$root/build-san" -j "$jobs"
 (cd "$root/build-san" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    OPAL_CRASH_CUTS=400 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --output-on-failure -j "$jobs" --timeout 1800)

@@ -1,6 +1,7 @@
 #include "shell/fatalmsg.h"
 
 #include "platform/criterrtext.h"
+#include "platform/visibletext.h"
 #include "shell/title.h"
 
 namespace {
@@ -11,7 +12,16 @@ const char databaseerror[] = "\aAbnormal program termination!\nDatabase Error.\n
 
 } // namespace
 
-std::string appfatalmessage(int code, const AppFatalTexts& t) {
+std::string appfatalmessage(int code, const AppFatalTexts& given) {
+    // Names come from the command line or from files: their control bytes are shown, not
+    // sent to the terminal.
+    const std::string toolkit = platform::visibletext(given.toolkit);
+    const std::string usagenote = platform::visibletext(given.usagenote);
+    const std::string database = platform::visibletext(given.database);
+    AppFatalTexts t = given;
+    t.toolkit = toolkit.c_str();
+    t.usagenote = usagenote.c_str();
+    t.database = database.c_str();
     std::string out;
     switch (code) {
     case 1:

@@ -6,6 +6,7 @@
 #include "platform/fileio.h"
 #include "platform/pcnames.h"
 #include "platform/terminal_console.h"
+#include "platform/visibletext.h"
 #include "shell/app.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
@@ -58,7 +59,7 @@ void buildtables() {
     twcls(0x07);
     // The user's screen comes back first so that the message stays readable on it.
     platform::terminalrestore();
-    writeerr(message);
+    writeerr(platform::visibletext(message));
     appfatal(EXIT_FIELDTABLE);
 }
 
@@ -126,7 +127,7 @@ void appopendb() {
     if (appfinishpending && !appfinishpending(full.c_str(), &pending)) {
         twcls(0x07);
         platform::terminalrestore();
-        writeerr("\a" + pending + "\n");
+        writeerr("\a" + platform::visibletext(pending) + "\n");
         appfatal(EXIT_DATABASE);
     }
     if (dataexists(full)) {

@@ -114,7 +114,8 @@ struct CatIndexDefinition {
 constexpr int catindexcount = 13;
 extern const CatIndexDefinition catindexes[catindexcount];
 
-// Defines the thirteen indexes on db, each built from the records already in it: 1, or -1
+// Defines the thirteen indexes on db, each built from the records already in it, and forces
+// the database to the disk (isamsync): 1, or -1
 // with isamerror telling why.
 int catbuildindexes(IsamDb* db);
 // Throws the index file of db away and builds the thirteen indexes again from the records,

@@ -14,6 +14,9 @@ int catbuildindexes(IsamDb* db) {
         }
     }
     catindexcounter = 0;
+    // The indexes are on the disk before anything is stored through them: a later failed
+    // write leaves the database as its last sync did.
+    if (result == ISAM_OK) result = isamsync(db);
     return result;
 }
 

@@ -155,6 +155,17 @@ TreeHandle* cbcreate(const char* name, CbCompare compare, int blocksize);
 TreeHandle* cbopen(const char* name, CbCompare compare);
 int cbclose(TreeHandle* tree);
 int cbflush(TreeHandle* tree);
+// cbflush, then the file forced to the disk, so that what the tree holds now survives a
+// crash or a power cut. 1 / -1 (the flush's codes, or "error flushing blocks to disk").
+int cbsync(TreeHandle* tree);
+// Takes the disk room for `blocks` more blocks of the file, so that the file can grow by
+// them whatever else fills the disk meanwhile. 1, 0 when the disk has not the room (nothing
+// changed), -1 on another error.
+int cbreserve(TreeHandle* tree, int blocks);
+// Gives up the changes to the tree's file not yet written: nothing more reaches the file
+// through any of its handles until they are closed, which then succeeds without writing.
+// For a file whose writing failed: the disk keeps what it had before.
+int cbdiscard(TreeHandle* tree);
 int cbdepth(TreeHandle* tree);
 int cbblksize(TreeHandle* tree);
 

@@ -447,6 +447,30 @@ int cbflush(TreeHandle* tree) {
     return flushFile(tree->bt);
 }
 
+int cbsync(TreeHandle* tree) {
+    if (cbflush(tree) != CB_OK) return CB_FAILED;
+    if (lrusync(tree->bt->file) != 1) {
+        fail(CBE_FLUSH, CBC_FLUSHTREE);
+        return CB_FAILED;
+    }
+    return CB_OK;
+}
+
+int cbreserve(TreeHandle* tree, int blocks) {
+    enter(CBF_FLUSH, true);
+    if (!valid(tree)) return CB_FAILED;
+    const int r = lrureserve(tree->bt->file, tree->bt->last, blocks);
+    if (r < 0) fail(CBE_NEWBLOCK, CBC_GETBLOCK);
+    return r < 0 ? CB_FAILED : r;
+}
+
+int cbdiscard(TreeHandle* tree) {
+    enter(CBF_FLUSH, true);
+    if (!valid(tree)) return CB_FAILED;
+    lrudiscard(tree->bt->file);
+    return CB_OK;
+}
+
 int cbclose(TreeHandle* tree) {
     enter(CBF_CLOSE, true);
     if (!valid(tree)) return CB_FAILED;

@@ -7,6 +7,7 @@
 #include "platform/filemap.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -67,6 +68,8 @@ struct BlockFile {
     platform::FileMap* map = nullptr; // blocks are read and written back through it
     BlockPool* pool = nullptr;
     int blocksize = 0;
+    bool unsynced = false;  // written since the last sync
+    bool discarded = false; // writes are let go (lrudiscard)
 };
 
 namespace {
@@ -192,6 +195,8 @@ bool writeBuffer(PoolBuffer* b) {
     const int64_t offset = static_cast<int64_t>(b->block) * b->blocksize;
     const auto size = static_cast<size_t>(b->blocksize);
     BlockFile* f = fileOf(b->handle);
+    if (f && f->discarded) return true;
+    if (f) f->unsynced = true; // even a failed write may have changed the file
     const long n = f ? platform::filemapwrite(f->map, offset, b->data, size)
                      : platform::filewrite(b->handle, offset, b->data, size);
     return n == b->blocksize;
@@ -459,6 +464,42 @@ int lruflush(BlockFile* file) {
         }
     }
     return result;
+}
+
+int lrusync(BlockFile* file) {
+    lruerror = LRU_OK;
+    if (!knownFile(file)) {
+        lruerror = LRU_BADFILE;
+        return -1;
+    }
+    if (!file->unsynced || file->discarded) return 1;
+    if (platform::filesync(file->handle) != 0) {
+        lruerror = LRU_IO;
+        return -1;
+    }
+    file->unsynced = false;
+    return 1;
+}
+
+int lrureserve(BlockFile* file, int32_t last, int blocks) {
+    lruerror = LRU_OK;
+    if (!knownFile(file)) {
+        lruerror = LRU_BADFILE;
+        return -1;
+    }
+    const int64_t from = (static_cast<int64_t>(last) + 1) * file->blocksize;
+    if (platform::filereserve(file->handle, from, static_cast<int64_t>(blocks) * file->blocksize) ==
+        0)
+        return 1;
+    lruerror = LRU_IO;
+    return errno == ENOSPC || errno == EDQUOT ? 0 : -1;
+}
+
+void lrudiscard(BlockFile* file) {
+    if (!knownFile(file)) return;
+    for (PoolBuffer* b = file->pool->mru; b; b = b->less)
+        if (b->handle == file->handle && b->lock == 0) empty(file->pool, b);
+    file->discarded = true;
 }
 
 int lruclose(BlockFile* file) {

@@ -32,6 +32,16 @@ int lrupoollocked(const BlockPool* pool);
 BlockFile* lruopen(const char* name, BlockPool* pool);
 int lruclose(BlockFile* file);
 int lruflush(BlockFile* file);
+// Forces what was written to the file to the disk (nothing to do when nothing was written
+// since the last time). 1 / -1.
+int lrusync(BlockFile* file);
+// Takes the room for `blocks` more blocks after the file's block `last` (see filereserve).
+// 1, 0 when the disk has not the room, -1 on another error.
+int lrureserve(BlockFile* file, int32_t last, int blocks);
+// Drops the file's changes still in buffers, unwritten, and writes nothing more to it until
+// it is closed: every later write of its blocks is let go. For a file whose writing failed,
+// so that the disk keeps what it last had.
+void lrudiscard(BlockFile* file);
 int lrublocksize(const BlockFile* file);
 // Writes count zero blocks from block `from` on (the end of the file) in one write, so that
 // a run of new blocks exists on disk before any is used. 1, or -1 with lruerror set.

@@ -63,9 +63,24 @@ const char* isamerrstr(int code);
 int isaminit(int bufcount, int bufsize);
 int isamexit();
 IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames);
+// Opens the database for this program alone: while it is open no other program may open it
+// (the lock goes with the process, so a crash never leaves it locked). A database another
+// program has open fails with "Database in use; cannot perform operation".
 IsamDb* isamopen(const char* name);
+// How a program holds an open database: Exclusive (as isamopen) to change it; Shared to
+// only read it, alongside other readers but never alongside a program that changes it.
+enum IsamAccess : int { ISAM_EXCLUSIVE = 0, ISAM_SHARED = 1 };
+IsamDb* isamopenas(const char* name, IsamAccess access);
 int isamclose(IsamDb* db);
 int isamflush(IsamDb* db);
+// isamflush, and both files forced to the disk, NAME.TRX first and NAME.IDX after it: what
+// the database holds now survives a crash or a power cut, and the index file can always be
+// rebuilt from the data file. "Error reading or writing file" or "Error from cbt level".
+int isamsync(IsamDb* db);
+// Makes sure that adding or rewriting `record` cannot run out of disk: the room for the
+// record and for the most the index file can grow by in one change is taken ahead. 1; 0
+// when the disk has not the room (nothing written); -1 on another error.
+int isamreserve(IsamDb* db, IsamFields record);
 int isamerase(const char* name);
 int isamrename(const char* oldname, const char* newname);
 IsamDb* isamfinddb(const char* name);

@@ -147,6 +147,45 @@ bool readheader(IsamDb* db) {
     return true;
 }
 
+// Whether another program holds the database whose data file is at path: it is open there
+// (for reading or for writing), so it must not be replaced or removed from under it.
+bool heldelsewhere(const std::string& path) {
+    const int fd = platform::fileopen(path.c_str(), platform::FileMode::ReadOnly);
+    if (fd < 0) return false;
+    const bool held = platform::filelock(fd, platform::FileLock::Exclusive) != 0;
+    platform::fileclose(fd); // the probe's lock goes with it
+    return held;
+}
+
+// A record is only ever added past the end of the data file in one write, synced before the
+// add is reported. A power cut in between can leave part of it: a length word of zero (its
+// first sector not written), a slot running past the end of the file, or a record whose
+// fields do not fill its slot (a sector in its middle not written). Such a tail was never
+// reported stored; it is cut off, so that it cannot hide the records added after it.
+void trimtornend(IsamDb* db) {
+    int64_t pos = db->firstSlot, last = -1;
+    int16_t word = 0;
+    while (pos < db->dataEnd) {
+        if (readslotword(db, pos, word) != 1 || word == 0) break;
+        const int64_t len = word < 0 ? -static_cast<int64_t>(word) : word;
+        if (pos + 2 + len > db->dataEnd) break;
+        last = word > 0 ? pos : -1;
+        pos += 2 + len;
+    }
+    if (pos >= db->dataEnd && last >= 0) {
+        Record rec;
+        int32_t slot = 0;
+        int64_t need = 0;
+        const bool whole = readrecord(db, static_cast<int32_t>(last), rec, &slot);
+        for (const std::string& f : rec.fields)
+            need += static_cast<int64_t>(f.size()) + 1;
+        if (whole && slot - need <= 2) return;
+        pos = last;
+    }
+    if (pos >= db->dataEnd) return;
+    if (platform::filetruncate(db->handle, pos) == 0) db->dataEnd = pos;
+}
+
 void releasedb(IsamDb* db) {
     platform::filemapclose(db->scans.map);
     for (IsamIndex* ix : db->indexes)
@@ -221,6 +260,10 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
     }
     writele16(header.data(), static_cast<int>(header.size() - 4));
     writele16(header.data() + 2, count);
+    if (heldelsewhere(datapath)) {
+        isamerror = ISAME_INUSE;
+        return nullptr;
+    }
     int fd = platform::filecreate(datapath.c_str());
     bool ok = fd >= 0;
     if (ok) {
@@ -245,6 +288,10 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
 }
 
 IsamDb* isamopen(const char* name) {
+    return isamopenas(name, ISAM_EXCLUSIVE);
+}
+
+IsamDb* isamopenas(const char* name, IsamAccess access) {
     isamerror = ISAME_NONE;
     if (!startengine()) return nullptr;
     if (opendb(name)) {
@@ -269,6 +316,15 @@ IsamDb* isamopen(const char* name) {
         isamerror = ISAME_FILENOTFOUND;
         return nullptr;
     }
+    // One program changes a database at a time, and nobody reads it meanwhile.
+    const auto lock =
+        access == ISAM_SHARED ? platform::FileLock::Shared : platform::FileLock::Exclusive;
+    if (platform::filelock(db->handle, lock) != 0) {
+        platform::fileclose(db->handle);
+        delete db;
+        isamerror = ISAME_INUSE;
+        return nullptr;
+    }
     db->dataEnd = platform::filesize(db->handle);
     if (db->dataEnd < 0 || !readheader(db)) {
         platform::fileclose(db->handle);
@@ -276,6 +332,7 @@ IsamDb* isamopen(const char* name) {
         isamerror = ISAME_IOERROR;
         return nullptr;
     }
+    if (access == ISAM_EXCLUSIVE) trimtornend(db);
     openDbs.push_back(db);
     int code = readdefinitions(db);
     if (code != 0) {
@@ -295,12 +352,45 @@ int isamflush(IsamDb* db) {
     return failed ? fail(ISAME_CBTERROR) : ISAM_OK;
 }
 
+namespace {
+
+// The data file forced to the disk when it was written since the last time; then the index
+// file flushed and forced after it (so that it never describes records the disk lacks).
+int syncfiles(IsamDb* db) {
+    if (db->dataUnsynced) {
+        if (platform::filesync(db->handle) != 0) return ISAME_IOERROR;
+        db->dataUnsynced = false;
+    }
+    // Every handle shares one file; flushing through one writes it all.
+    if (db->space && cbsync(db->space) != CB_OK) return ISAME_CBTERROR;
+    return 0;
+}
+
+} // namespace
+
+int isamsync(IsamDb* db) {
+    isamerror = ISAME_NONE;
+    if (!validdb(db)) return ISAM_FAILED;
+    if (db->writesFailed) return fail(ISAME_IOERROR);
+    const int code = syncfiles(db);
+    if (code == 0) return ISAM_OK;
+    stopwriting(db);
+    return fail(code);
+}
+
 int isamclose(IsamDb* db) {
     isamerror = ISAME_NONE;
     if (!validdb(db)) return ISAM_FAILED;
     int code = db->loading ? finishload(db) : 0;
-    // Every handle shares one file; flushing through one writes it all.
-    if (db->space && cbflush(db->space) != CB_OK) code = ISAME_CBTERROR;
+    // After a failed write nothing more is written: the files stay as the last sync left
+    // them, and the failure was reported when it happened.
+    if (!db->writesFailed) {
+        const int synced = syncfiles(db);
+        if (synced != 0) {
+            stopwriting(db);
+            if (code == 0) code = synced;
+        }
+    }
     bool failed = false;
     closeindexside(db, failed);
     if (failed && code == 0) code = ISAME_CBTERROR;
@@ -318,6 +408,7 @@ int isamerase(const char* name) {
     if (!buildnames(name, names) || !mapname(names.data, datapath) ||
         !mapname(names.index, indexpath))
         return fail(ISAME_BADNAME);
+    if (heldelsewhere(datapath)) return fail(ISAME_INUSE);
     bool ok = platform::fileremove(datapath.c_str()) == 0;
     ok = platform::fileremove(indexpath.c_str()) == 0 && ok;
     return ok ? ISAM_OK : fail(ISAME_FILENOTFOUND);

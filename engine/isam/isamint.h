@@ -73,6 +73,10 @@ struct IsamDb {
     // What scans of NAME.TRX remember between them; every write to the file goes through
     // isamimpl::writedata, which makes it stale.
     DataScanCache scans;
+    bool dataUnsynced = false; // NAME.TRX written since it was last forced to the disk
+    // A write to the database failed: nothing more is written to either file until it is
+    // opened again, so the disk keeps what the last successful sync put there.
+    bool writesFailed = false;
 };
 
 namespace isamimpl {
@@ -102,6 +106,8 @@ bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen = nullptr
 // Writes n bytes at pos of NAME.TRX, the only way anything is written to an open data file:
 // it marks what the scans remember stale and keeps the known end of the file.
 bool writedata(IsamDb* db, int64_t pos, const void* data, size_t n);
+// Stops every further write to the database after one failed (see IsamDb::writesFailed).
+void stopwriting(IsamDb* db);
 // Reads the length word of the slot at pos: 1, 0 at the end of the file, -1 on error.
 int readslotword(IsamDb* db, int64_t pos, int16_t& word);
 // Physical Index scan: the first record at or after pos (0 at the end of the data).

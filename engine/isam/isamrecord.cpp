@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 using namespace isamimpl;
@@ -44,12 +45,15 @@ bool keysfit(IsamDb* db, const std::vector<std::string_view>& fields) {
     return true;
 }
 
-bool writerecord(IsamDb* db, int32_t pos, int32_t word,
-                 const std::vector<std::string_view>& fields) {
+// Writes the record's slot at pos. With `rest` set, the record is shorter than the slot it
+// rewrites and the rest of the slot becomes a free slot of `rest` bytes: its length word
+// goes out in the same write, so the data file never holds the shorter record without it.
+bool writerecord(IsamDb* db, int32_t pos, int32_t word, const std::vector<std::string_view>& fields,
+                 int32_t rest = 0) {
     // Kept from one record to the next: adding many records allocates once.
     static std::vector<char> data;
     data.clear();
-    data.reserve(static_cast<size_t>(word) + 2);
+    data.reserve(static_cast<size_t>(word) + 4);
     data.push_back(static_cast<char>(word & 0xFF));
     data.push_back(static_cast<char>((word >> 8) & 0xFF));
     for (std::string_view f : fields) {
@@ -57,6 +61,10 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word,
         data.push_back('\0');
     }
     if (data.size() == 2) data.push_back('\0');
+    if (rest > 0) {
+        data.push_back(static_cast<char>(-rest & 0xFF));
+        data.push_back(static_cast<char>((-rest >> 8) & 0xFF));
+    }
     return writedata(db, pos, data.data(), data.size());
 }
 
@@ -133,14 +141,67 @@ int32_t currentposition(IsamIndex* ix) {
 
 } // namespace
 
+namespace {
+
+// A change whose writing failed leaves the files as they were at the last sync: nothing
+// more of it, or of any later change, is written. (A refusal that wrote nothing, a key too
+// long for a node, is not a failed write.)
+int changed(IsamDb* db, int result) {
+    if (result != ISAM_FAILED) return result;
+    const bool diskfailed =
+        isamerror == ISAME_IOERROR ||
+        (isamerror == ISAME_CBTERROR &&
+         (cberror == CBE_GETBLOCK || cberror == CBE_NEWBLOCK || cberror == CBE_PUTBLOCK ||
+          cberror == CBE_FLUSH || cberror == CBE_CORRUPT));
+    if (diskfailed) stopwriting(db);
+    return result;
+}
+
+int addrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>& fields, int32_t n);
+int rewriterecord(IsamDb* db, IsamIndex* index, int32_t pos, const Record& old, int32_t oldlen,
+                  const std::vector<std::string_view>& fields, int32_t n);
+int deleterecord(IsamDb* db, int32_t pos, const Record& old, int32_t oldlen);
+
+} // namespace
+
+int isamreserve(IsamDb* db, IsamFields record) {
+    isamerror = ISAME_NONE;
+    if (!validdb(db)) return ISAM_FAILED;
+    if (db->writesFailed) return fail(ISAME_IOERROR);
+    const int32_t n = recordlength(recordfields(db, record));
+    if (n < 0) return fail(ISAME_IOERROR);
+    // The record may go at the end of the data file.
+    if (platform::filereserve(db->handle, db->dataEnd, n + 2) != 0)
+        return errno == ENOSPC || errno == EDQUOT ? 0 : fail(ISAME_IOERROR);
+    if (!db->space) return ISAM_OK;
+    // Each key insertion splits at most every node on its way down and adds a root; the
+    // free-space bookkeeping makes up to four more changes.
+    int keyed = 0;
+    for (const IsamIndex* ix : db->indexes)
+        if (ix->tree) ++keyed;
+    const int depth = cbdepth(db->space);
+    if (depth < 0) return fail(ISAME_CBTERROR);
+    const int r = cbreserve(db->space, (keyed + 4) * (depth + 1));
+    if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+    return r == 0 ? 0 : ISAM_OK;
+}
+
 int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
     isamerror = ISAME_NONE;
     if (!validdb(db) || (index && !validindex(db, index))) return ISAM_FAILED;
+    if (db->writesFailed) return fail(ISAME_IOERROR);
     std::vector<std::string_view> fields = recordfields(db, record);
     int32_t n = recordlength(fields);
     if (n < 0) return fail(ISAME_IOERROR);
-    if (db->loading) return loadrecord(db, index, fields, n);
+    if (db->loading) return changed(db, loadrecord(db, index, fields, n));
     if (!keysfit(db, fields)) return fail(ISAME_KEYTOOLONG);
+    return changed(db, addrecord(db, index, fields, n));
+}
+
+namespace {
+
+int addrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>& fields,
+              int32_t n) {
     int32_t word = 0;
     int32_t pos = findspace(db, n, word);
     if (pos < 0) return ISAM_FAILED;
@@ -167,6 +228,8 @@ int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
     }
     return code ? fail(code) : ISAM_OK;
 }
+
+} // namespace
 
 int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufsize) {
     isamerror = ISAME_NONE;
@@ -228,6 +291,7 @@ int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufs
 int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
     isamerror = ISAME_NONE;
     if (!validindex(db, index)) return ISAM_FAILED;
+    if (db->writesFailed) return fail(ISAME_IOERROR);
     if (index->state != ISAM_OK) return index->state;
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
@@ -238,19 +302,31 @@ int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
     int32_t n = recordlength(fields);
     if (n < 0) return fail(ISAME_IOERROR);
     if (!keysfit(db, fields)) return fail(ISAME_KEYTOOLONG);
+    return changed(db, rewriterecord(db, index, pos, old, oldlen, fields, n));
+}
 
+namespace {
+
+int rewriterecord(IsamDb* db, IsamIndex* index, int32_t pos, const Record& old, int32_t oldlen,
+                  const std::vector<std::string_view>& fields, int32_t n) {
     int32_t newpos = pos;
     if (n > oldlen) {
         int32_t word = 0;
         newpos = findspace(db, n, word);
         if (newpos < 0) return ISAM_FAILED;
         if (!writerecord(db, newpos, word, fields)) return fail(ISAME_IOERROR);
+        // The record is on the disk in its new place before its old place is freed: a power
+        // cut between the two then leaves it twice, never nowhere.
+        if (platform::filesync(db->handle) != 0) return fail(ISAME_IOERROR);
         if (freeslot(db, pos, oldlen) != ISAM_OK) return ISAM_FAILED;
     } else {
         int32_t word = n + 2 >= oldlen ? oldlen : n;
-        if (!writerecord(db, pos, word, fields)) return fail(ISAME_IOERROR);
-        if (word == n && n < oldlen && freeslot(db, pos + n + 2, oldlen - n - 2) != ISAM_OK)
-            return ISAM_FAILED;
+        const int32_t rest = word == n && n < oldlen ? oldlen - n - 2 : 0;
+        if (!writerecord(db, pos, word, fields, rest)) return fail(ISAME_IOERROR);
+        // Freeing the rest writes inside what was the old record: the shorter record must be
+        // on the disk first, or a power cut could leave the old one with a hole in it.
+        if (rest > 0 && platform::filesync(db->handle) != 0) return fail(ISAME_IOERROR);
+        if (rest > 0 && freeslot(db, pos + n + 2, rest) != ISAM_OK) return ISAM_FAILED;
     }
 
     int code = 0;
@@ -279,15 +355,24 @@ int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
     return code ? fail(code) : ISAM_OK;
 }
 
+} // namespace
+
 int isamdelete(IsamDb* db, IsamIndex* index) {
     isamerror = ISAME_NONE;
     if (!validindex(db, index)) return ISAM_FAILED;
+    if (db->writesFailed) return fail(ISAME_IOERROR);
     if (index->state != ISAM_OK) return fail(ISAME_NOCURRENT);
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
     Record old;
     int32_t oldlen = 0;
     if (!readrecord(db, pos, old, &oldlen)) return ISAM_FAILED;
+    return changed(db, deleterecord(db, pos, old, oldlen));
+}
+
+namespace {
+
+int deleterecord(IsamDb* db, int32_t pos, const Record& old, int32_t oldlen) {
     if (freeslot(db, pos, oldlen) != ISAM_OK) return ISAM_FAILED;
 
     int code = 0;
@@ -308,3 +393,5 @@ int isamdelete(IsamDb* db, IsamIndex* index) {
     }
     return code ? fail(code) : ISAM_OK;
 }
+
+} // namespace

@@ -68,12 +68,23 @@ bool positionentry(IsamDb* db, int32_t item, int32_t& pos, int32_t& size) {
 
 namespace isamimpl {
 
+void stopwriting(IsamDb* db) {
+    if (db->writesFailed) return;
+    db->writesFailed = true;
+    if (db->space) cbdiscard(db->space);
+}
+
 bool writedata(IsamDb* db, int64_t pos, const void* data, size_t n) {
+    if (db->writesFailed) return false;
     ++db->scans.writes; // before the write: even a failed one may have changed the file
+    db->dataUnsynced = true;
     const bool ok = platform::filewrite(db->handle, pos, data, n) == static_cast<long>(n);
     if (!ok) {
-        const int64_t size = platform::filesize(db->handle); // a short write may have grown it
+        // A record that was to go at the end leaves no part of itself behind.
+        if (pos >= db->dataEnd) platform::filetruncate(db->handle, db->dataEnd);
+        const int64_t size = platform::filesize(db->handle);
         if (size >= 0) db->dataEnd = size;
+        stopwriting(db);
     } else {
         db->dataEnd = std::max<int64_t>(db->dataEnd, pos + static_cast<int64_t>(n));
     }
@@ -137,6 +148,10 @@ int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
                 int32_t rest = s - n - 2;
                 if (!writeword(db, static_cast<int64_t>(p) + n + 2, -rest))
                     return fail(ISAME_IOERROR);
+                // The rest of the slot is marked on the disk before the record that splits it
+                // off is written: a power cut between them must not leave the record followed
+                // by whatever the slot held before.
+                if (platform::filesync(db->handle) != 0) return fail(ISAME_IOERROR);
                 if (!changefree(db, p, s, p + n + 2, rest)) return fail(ISAME_CBTERROR);
                 return p;
             }

@@ -3,6 +3,7 @@
 #include "catalogue/album.h"
 #include "config/factory.h"
 #include "engine/cbt/cbt.h"
+#include "engine/isam/isamcheck.h"
 #include "platform/fileio.h"
 #include "platform/headless_console.h"
 #include "shell/app.h"
@@ -265,7 +266,7 @@ long failwrites(int, int64_t, size_t) {
     return -1;
 }
 
-TEST_F(AlbumDatabase, FailedAddIsReportedAndTheAlbumCanBeAddedAgain) {
+TEST_F(AlbumDatabase, FailedAddIsReportedAndTheAlbumCanBeAddedAgainOnceReopened) {
     create();
     std::snprintf(catrecord.title, sizeof catrecord.title, "Try Again");
 
@@ -275,6 +276,15 @@ TEST_F(AlbumDatabase, FailedAddIsReportedAndTheAlbumCanBeAddedAgain) {
     platform::setfilewritehook(nullptr);
     EXPECT_FALSE(added);
     EXPECT_STREQ(catrecord.title, "Try Again");
+
+    // Nothing more is written to the database until it is opened again.
+    EXPECT_FALSE(failedadd(ISAME_IOERROR));
+    ASSERT_EQ(isamclose(curdb), ISAM_OK);
+    curdb = isamopen("ROCK");
+    ASSERT_NE(curdb, nullptr);
+    curindex = isamindex(curdb, "Artist");
+    ASSERT_NE(curindex, nullptr);
+    EXPECT_EQ(isamcheck(curdb), "");
 
     EXPECT_TRUE(catadd());
     EXPECT_FALSE(con->find("Error")) << "no report";

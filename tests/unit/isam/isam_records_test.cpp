@@ -229,13 +229,13 @@ TEST_F(IsamFiles, DamagedDataFilesAreErrorsNotCrashes) {
         std::string bytes;
         bool opens;
     };
-    std::string runs = good, nozero = good, header = good, shortheader = good.substr(0, 3);
-    runs[rec] = 100;                          // slot longer than the file
+    // A record that is not the last one: "x\0y\0" follows it.
+    std::string nozero = good + std::string("\x04\x00x\0y\0", 6);
+    std::string header = good, shortheader = good.substr(0, 3);
     nozero[rec + 2 + 3] = 'x';                // "one" loses its zero byte
     nozero[rec + 2 + 7] = 'y';                // and "two" too
     header[4 + 1] = 'x', header[4 + 3] = 'y'; // names without zero bytes
-    const Case cases[] = {{"slot past end", runs, true},
-                          {"no zero bytes", nozero, true},
+    const Case cases[] = {{"no zero bytes", nozero, true},
                           {"header without names", header, false},
                           {"header cut", shortheader, false}};
     for (const Case& c : cases) {
@@ -256,7 +256,43 @@ TEST_F(IsamFiles, DamagedDataFilesAreErrorsNotCrashes) {
         EXPECT_EQ(isamerror, ISAME_IOERROR);
         EXPECT_EQ(isamdelete(db, phys), ISAM_FAILED);
         EXPECT_NE(isamcheck(db), "");
-        EXPECT_EQ(isamnext(db, phys), ISAM_AFTER_LAST);
+        EXPECT_EQ(isamclose(db), ISAM_OK);
+    }
+}
+
+// What a power cut can leave of the record being added at the end of the data file (never
+// reported stored) is cut off when the database is next opened, so that the records added
+// after it are not hidden behind it.
+TEST_F(IsamFiles, TornLastRecordIsCutOffWhenOpened) {
+    IsamDb* db = isamcreate("TORN", 512, Fields{"A", "B"});
+    ASSERT_EQ(isamadd(db, nullptr, Fields{"one", "two"}), ISAM_OK);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
+    const std::string good = isamtest::readbytes(path("TORN.TRX"));
+    const std::string added = std::string("\x08\x00three\0x\0", 10);
+    struct Case {
+        const char* what;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"length word not written", std::string(2, '\0') + added.substr(2)},
+        {"slot past the end", added.substr(0, 6)},
+        {"middle not written", added.substr(0, 4) + std::string(4, '\0') + added.substr(8)},
+        {"whole", added},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        isamtest::writebytes(path("TORN.TRX"), good + c.tail);
+        db = isamopen("TORN");
+        ASSERT_NE(db, nullptr);
+        const bool whole = c.tail == added;
+        EXPECT_EQ(isamtest::readbytes(path("TORN.TRX")), whole ? good + added : good);
+        ASSERT_EQ(isamadd(db, nullptr, Fields{"four", "five"}), ISAM_OK);
+        IsamIndex* phys = isamindex(db, "Physical Index");
+        std::vector<std::string> titles;
+        for (int r = isamfirst(db, phys); r == ISAM_OK; r = isamnext(db, phys))
+            titles.push_back(readrecord(db, phys, 2).at(0));
+        EXPECT_EQ(titles, whole ? (std::vector<std::string>{"one", "three", "four"})
+                                : (std::vector<std::string>{"one", "four"}));
         EXPECT_EQ(isamclose(db), ISAM_OK);
     }
 }

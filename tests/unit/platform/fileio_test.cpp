@@ -16,6 +16,7 @@ class FileIo : public ::testing::Test {
     void TearDown() override {
         platform::setfilewritehook(nullptr);
         platform::setfilechangehook(nullptr);
+        platform::setfilesynchook(nullptr);
         platform::setcriticalerrorhandler(nullptr);
     }
     support::TempDir dir{"opal-fileio"};
@@ -129,6 +130,57 @@ TEST_F(FileIo, DiskErrorsGoToTheCriticalErrorHandlerAndStillFail) {
     EXPECT_EQ(platform::filewrite(fd, 0, "zz", 2), -1);
     EXPECT_EQ(errno, EIO);
     EXPECT_EQ(criticalcalls.size(), 1u);
+    platform::fileclose(fd);
+}
+
+TEST_F(FileIo, LocksStandInEachOthersWayAndGoWithTheirHandle) {
+    int fd = platform::filecreate(path.c_str());
+    ASSERT_GE(fd, 0);
+    int a = platform::fileopen(path.c_str(), platform::FileMode::ReadWrite);
+    int b = platform::fileopen(path.c_str(), platform::FileMode::ReadOnly);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    // Readers share; a writer waits for nobody and is refused at once.
+    EXPECT_EQ(platform::filelock(a, platform::FileLock::Shared), 0);
+    EXPECT_EQ(platform::filelock(b, platform::FileLock::Shared), 0);
+    EXPECT_EQ(platform::filelock(fd, platform::FileLock::Exclusive), -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    platform::fileclose(a);
+    platform::fileclose(b);
+    EXPECT_EQ(platform::filelock(fd, platform::FileLock::Exclusive), 0);
+    b = platform::fileopen(path.c_str(), platform::FileMode::ReadOnly);
+    EXPECT_EQ(platform::filelock(b, platform::FileLock::Shared), -1);
+    platform::fileclose(b);
+    platform::fileclose(fd);
+}
+
+int syncedhandle = -1;
+int refusesync(int handle) {
+    syncedhandle = handle;
+    return EIO;
+}
+
+TEST_F(FileIo, SyncHookSeesEverySyncAndCanFailIt) {
+    int fd = platform::filecreate(path.c_str());
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(platform::filesync(fd), 0);
+    platform::setfilesynchook(refusesync);
+    EXPECT_EQ(platform::filesync(fd), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(syncedhandle, fd);
+    platform::fileclose(fd);
+}
+
+TEST_F(FileIo, ReserveTakesRoomWithoutGrowingTheFile) {
+    int fd = platform::filecreate(path.c_str());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(platform::filewrite(fd, 0, "abcd", 4), 4);
+    EXPECT_EQ(platform::filereserve(fd, 4, 64 * 1024), 0);
+    EXPECT_EQ(platform::filesize(fd), 4);
+    // More than any disk holds is refused as a full disk.
+    EXPECT_EQ(platform::filereserve(fd, 4, int64_t(1) << 60), -1);
+    EXPECT_TRUE(errno == ENOSPC || errno == EFBIG) << errno;
+    EXPECT_EQ(platform::filesize(fd), 4);
     platform::fileclose(fd);
 }
 
