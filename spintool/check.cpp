@@ -43,9 +43,9 @@ int toolcheck(const CheckOptions& options) {
     ToolDb names(options.database);
     if (!names.ok()) return EXIT_PROBLEMS;
     std::string indexfault;
-    IsamDb* db = names.open(&indexfault);
+    IsamDb* db = names.open(&indexfault, options.rebuild ? ISAM_EXCLUSIVE : ISAM_SHARED);
     if (!db) {
-        std::printf("%s: damaged: cannot be opened\n", options.database.c_str());
+        std::printf("%s: damaged: cannot be opened\n", names.shown().c_str());
         return EXIT_PROBLEMS;
     }
     long albums = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/fileio.h"
 #include "platform/pcnames.h"
+#include "platform/visibletext.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,10 +34,11 @@ bool endswith(const std::string& s, const char* tail) {
 } // namespace
 
 void toolsay(const std::string& file, const std::string& what) {
-    std::fprintf(stderr, "spintool: %s: %s\n", file.c_str(), what.c_str());
+    // The name comes from the command line: its control bytes are shown, never obeyed.
+    std::fprintf(stderr, "spintool: %s: %s\n", platform::visibletext(file).c_str(), what.c_str());
 }
 
-ToolDb::ToolDb(const std::string& path) : shown_(path) {
+ToolDb::ToolDb(const std::string& path) : shown_(platform::visibletext(path)) {
     std::string base = path;
     if (endswith(base, ".TRX") || endswith(base, ".IDX")) base.resize(base.size() - 4);
     std::string full;
@@ -57,12 +59,12 @@ bool ToolDb::exists() const {
     return platform::pcmappath(name_ + ".TRX", path) && platform::fileexists(path.c_str());
 }
 
-IsamDb* ToolDb::open(std::string* indexfault) {
+IsamDb* ToolDb::open(std::string* indexfault, IsamAccess access) {
     if (!startengine()) {
         toolsay(shown_, std::string("cannot start the database engine: ") + isamerrstr(isamerror));
         return nullptr;
     }
-    IsamDb* db = isamopen(name_.c_str());
+    IsamDb* db = isamopenas(name_.c_str(), access);
     if (!db) {
         toolsay(shown_, std::string("cannot open: ") + isamerrstr(isamerror));
         return nullptr;

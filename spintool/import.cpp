@@ -327,7 +327,7 @@ int toolimport(const ImportOptions& options) {
     const bool created = !names.exists();
     IsamDb* db = nullptr;
     if (!options.dryrun) {
-        db = created ? names.create() : names.open();
+        db = created ? names.create() : names.open(nullptr, ISAM_EXCLUSIVE);
         if (!db) {
             if (!stdinput) std::fclose(in);
             return EXIT_PROBLEMS;

@@ -48,14 +48,16 @@ class ToolDb {
     ToolDb& operator=(const ToolDb&) = delete;
 
     bool ok() const { return !name_.empty(); }
-    // The path as the user gave it, for messages.
+    // The path as the user gave it, control bytes shown as escapes, for messages.
     const std::string& shown() const { return shown_; }
     // Whether NAME.TRX exists.
     bool exists() const;
     // Opens the database; null (the user told) when it cannot be opened or is no album
     // database. indexfault receives the index file's problem when it could not be read
-    // (the data file is open all the same), else stays empty.
-    IsamDb* open(std::string* indexfault = nullptr);
+    // (the data file is open all the same), else stays empty. A command that writes opens
+    // it ISAM_EXCLUSIVE; one that only reads shares it with other readers. Either is refused
+    // while another program writes the database.
+    IsamDb* open(std::string* indexfault = nullptr, IsamAccess access = ISAM_SHARED);
     // Creates an album database with no index but the physical one; null (the user told)
     // on a failure.
     IsamDb* create();

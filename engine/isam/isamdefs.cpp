@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -38,6 +40,36 @@ size_t firstdifference(const uint8_t* a, const uint8_t* b, size_t i, size_t n) {
     while (i < n && a[i] == b[i])
         ++i;
     return i;
+}
+
+// A record cut short by a power cut in the middle of its write (its fields end before its
+// slot does) can never be read again. Before the indexes are built anew, its slot is marked
+// free, so that the indexes and the data file agree; the add it belonged to was never
+// reported done. Only a slot walk that reaches the end of the file exactly is trusted with
+// this: one that goes astray is left to the checks that follow, and nothing is changed.
+bool freetornrecords(IsamDb* db) {
+    const int64_t size = platform::filesize(db->handle);
+    if (size < 0) return false;
+    std::vector<std::pair<int64_t, int32_t>> torn;
+    int64_t pos = db->firstSlot;
+    while (pos < size) {
+        int16_t word = 0;
+        if (readslotword(db, pos, word) != 1 || word == 0) return true;
+        const int32_t len = word < 0 ? -static_cast<int32_t>(word) : word;
+        if (pos + 2 + len > size) return true;
+        Record rec;
+        if (word > 0 && !readrecord(db, static_cast<int32_t>(pos), rec))
+            torn.emplace_back(pos, len);
+        pos += 2 + len;
+    }
+    if (pos != size) return true;
+    for (const auto& [at, len] : torn) {
+        const int value = -len;
+        const uint8_t w[2] = {static_cast<uint8_t>(value & 0xFF),
+                              static_cast<uint8_t>((value >> 8) & 0xFF)};
+        if (!writedata(db, at, w, 2)) return false;
+    }
+    return torn.empty() || platform::filesync(db->handle) == 0;
 }
 
 } // namespace
@@ -210,7 +242,8 @@ int isamnewindexfile(IsamDb* db, int blocksize, int overwrite) {
     db->loading = false;
     db->loadKeys.clear();
     closeindexside(db, failed);
-    int code = createindexfile(db->indexPath, blocksize);
+    int code = freetornrecords(db) ? 0 : ISAME_IOERROR;
+    if (code == 0) code = createindexfile(db->indexPath, blocksize);
     if (code == 0) code = readdefinitions(db);
     if (code != 0) {
         platform::fileremove(db->indexPath.c_str());

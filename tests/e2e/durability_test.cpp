@@ -2,10 +2,12 @@
 #include "harness.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 
 namespace {
 
@@ -54,6 +56,38 @@ TEST(OneWriter, SecondProgramIsRefusedUntilTheFirstEndsEvenByACrash) {
     ASSERT_TRUE(third.waitfortext("Exit Opaltune? N")) << third.text();
     third.send("y");
     EXPECT_EQ(third.waitexit(), 0);
+}
+
+TEST(OneWriter, SpintoolWaitsItsTurnWhileSpinfileHasTheDatabase) {
+    e2e::Session first;
+    ASSERT_TRUE(first.start(spinfile, {"rock"}));
+    expectmenu(first);
+    const std::string trx = first.dir() + "/ROCK.TRX", idx = first.dir() + "/ROCK.IDX";
+    const std::string before = bytes(trx) + bytes(idx);
+    std::ofstream(first.dir() + "/in.csv") << "Artist,Title\nJoni Mitchell,Blue\n";
+
+    // The import writes and is refused; the export only reads, but not while a writer has it.
+    for (const std::string command : {"import rock in.csv", "export -o out.csv rock"}) {
+        SCOPED_TRACE(command);
+        const std::string line = "cd '" + first.dir() + "' && '" + std::string(SPINTOOL_PATH) +
+                                 "' " + command + " 2>err.txt";
+        const int status = std::system(line.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string errors = bytes(first.dir() + "/err.txt");
+        EXPECT_NE(errors.find("Database in use; cannot perform operation"), std::string::npos)
+            << errors;
+        EXPECT_EQ(bytes(trx) + bytes(idx), before) << "the refused command wrote";
+    }
+
+    first.send(e2e::keys::altx);
+    ASSERT_TRUE(first.waitfortext("Exit Opaltune? N")) << first.text();
+    first.send("y");
+    EXPECT_EQ(first.waitexit(), 0);
+    // With the program gone the import goes ahead.
+    const std::string line = "cd '" + first.dir() + "' && '" + std::string(SPINTOOL_PATH) +
+                             "' import rock in.csv 2>err.txt";
+    EXPECT_EQ(std::system(line.c_str()), 0) << bytes(first.dir() + "/err.txt");
 }
 
 TEST(HostileNames, ControlBytesInANameAreShownNotObeyed) {

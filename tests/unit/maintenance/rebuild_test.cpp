@@ -1,6 +1,9 @@
 // Rebuild on the headless screen: a lost or damaged index file made whole again, the
 // progress line, the question, and a disk that fills while the indexes are built.
 #include "dbmfixture.h"
+#include "engine/isam/isamint.h"
+
+#include <algorithm>
 
 #include <climits>
 #include <fstream>
@@ -92,6 +95,38 @@ TEST_F(Rebuilding, ADamagedIndexFileIsBuiltAgain) {
     opencurrent(pcname("ROCK"));
     rebuild();
     expectwhole();
+}
+
+TEST_F(Rebuilding, ARecordCutShortByAPowerCutIsFreedAndTheRestIndexed) {
+    IsamDb* db = isamopen("ROCK");
+    ASSERT_NE(db, nullptr);
+    const int64_t first = db->firstSlot;
+    isamclose(db);
+    // The slot of "Album 00150", its fields overwritten without their closing zero bytes,
+    // as a write torn between its sectors leaves it.
+    std::string trx = records;
+    bool torn = false;
+    for (int64_t pos = first; pos + 2 <= static_cast<int64_t>(trx.size()) && !torn;) {
+        const auto word = static_cast<int16_t>(static_cast<uint8_t>(trx[size_t(pos)]) |
+                                               (static_cast<uint8_t>(trx[size_t(pos) + 1]) << 8));
+        const int64_t len = word < 0 ? -word : word;
+        const size_t title = trx.find("Album 00150", size_t(pos));
+        if (word > 0 && title < size_t(pos + 2 + len)) {
+            std::fill(trx.begin() + pos + 2, trx.begin() + pos + 2 + len, 'x');
+            torn = true;
+        }
+        pos += 2 + len;
+    }
+    ASSERT_TRUE(torn);
+    std::ofstream("ROCK.TRX", std::ios::binary | std::ios::trunc) << trx;
+    opencurrent(pcname("ROCK"));
+    rebuild();
+    EXPECT_EQ(isamcheck(curdb, false), "");
+    std::vector<std::string> expected = dbmtest::titles(albums);
+    std::erase(expected, "Album 00150");
+    std::vector<std::string> found = dbmtest::titles(dbmtest::albumsof(curdb, "Title"));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(Rebuilding, TheProgressLineNamesTheIndexAndTheRecordCount) {
