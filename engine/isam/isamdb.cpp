@@ -83,7 +83,7 @@ constexpr int defaultBufSize = 512;
 
 // The database's full name and the names of its two files.
 struct DbNames {
-    std::string data, index;
+    std::string data, index, undo;
 };
 
 // Replaces the extension of a full name (from the last dot after the last backslash) or
@@ -101,6 +101,7 @@ bool buildnames(const char* name, DbNames& names) {
     if (!name || !platform::pcfullname(name, full)) return false;
     names.data = withextension(full, ".TRX");
     names.index = withextension(full, ".IDX");
+    names.undo = withextension(full, ".JNL");
     return true;
 }
 
@@ -188,6 +189,7 @@ void trimtornend(IsamDb* db) {
 
 void releasedb(IsamDb* db) {
     platform::filemapclose(db->scans.map);
+    if (db->undoHandle >= 0) platform::fileclose(db->undoHandle);
     for (IsamIndex* ix : db->indexes)
         delete ix;
     db->indexes.clear();
@@ -264,6 +266,9 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
         isamerror = ISAME_INUSE;
         return nullptr;
     }
+    // What a power cut left to undo belongs to the files being replaced.
+    if (std::string undopath; mapname(names.undo, undopath))
+        platform::fileremove(undopath.c_str());
     int fd = platform::filecreate(datapath.c_str());
     bool ok = fd >= 0;
     if (ok) {
@@ -308,6 +313,11 @@ IsamDb* isamopenas(const char* name, IsamAccess access) {
         isamerror = ISAME_BADNAME;
         return nullptr;
     }
+    if (!mapname(names.undo, db->undoPath)) {
+        delete db;
+        isamerror = ISAME_BADNAME;
+        return nullptr;
+    }
     db->dataName = names.data;
     db->indexName = names.index;
     db->handle = platform::fileopen(db->dataPath.c_str(), platform::FileMode::ReadWrite);
@@ -327,6 +337,12 @@ IsamDb* isamopenas(const char* name, IsamAccess access) {
     }
     db->dataEnd = platform::filesize(db->handle);
     if (db->dataEnd < 0 || !readheader(db)) {
+        platform::fileclose(db->handle);
+        delete db;
+        isamerror = ISAME_IOERROR;
+        return nullptr;
+    }
+    if (access == ISAM_EXCLUSIVE && !undoreplay(db)) {
         platform::fileclose(db->handle);
         delete db;
         isamerror = ISAME_IOERROR;
@@ -394,6 +410,7 @@ int isamclose(IsamDb* db) {
     bool failed = false;
     closeindexside(db, failed);
     if (failed && code == 0) code = ISAME_CBTERROR;
+    undoclose(db);
     if (platform::fileclose(db->handle) != 0 && code == 0) code = ISAME_IOERROR;
     openDbs.erase(std::find(openDbs.begin(), openDbs.end(), db));
     releasedb(db);
@@ -411,6 +428,7 @@ int isamerase(const char* name) {
     if (heldelsewhere(datapath)) return fail(ISAME_INUSE);
     bool ok = platform::fileremove(datapath.c_str()) == 0;
     ok = platform::fileremove(indexpath.c_str()) == 0 && ok;
+    if (std::string undopath; mapname(names.undo, undopath)) platform::fileremove(undopath.c_str());
     return ok ? ISAM_OK : fail(ISAME_FILENOTFOUND);
 }
 
@@ -429,6 +447,13 @@ int isamrename(const char* oldname, const char* newname) {
     if (platform::filerename(fromindex.c_str(), toindex.c_str()) != 0) {
         platform::filerename(todata.c_str(), fromdata.c_str());
         return fail(ISAME_NORENAME);
+    }
+    // What a power cut left to undo goes with the records it belongs to.
+    std::string fromundo, toundo;
+    if (mapname(from.undo, fromundo) && mapname(to.undo, toundo)) {
+        platform::fileremove(toundo.c_str());
+        if (platform::fileexists(fromundo.c_str()))
+            platform::filerename(fromundo.c_str(), toundo.c_str());
     }
     return ISAM_OK;
 }

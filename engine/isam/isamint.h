@@ -58,7 +58,9 @@ struct IsamDb {
     std::string indexName;
     std::string dataPath; // the Linux files they map to
     std::string indexPath;
+    std::string undoPath; // NAME.JNL, see isamundo.cpp
     int handle = -1;
+    int undoHandle = -1;
     std::vector<std::string> fieldNames;
     int32_t firstSlot = 0;
     int64_t dataEnd = 0;         // size of NAME.TRX, kept so that appending needs no query
@@ -86,6 +88,16 @@ extern std::vector<IsamDb*> openDbs;
 extern std::vector<uint8_t> keyBuffer;
 
 int fail(int code); // sets isamerror, returns ISAM_FAILED
+
+// Writes over bytes of NAME.TRX that a power cut must not leave half old and half new: the
+// old bytes are kept in the undo file until the new ones are on the disk (isamundo.cpp).
+bool writeundoable(IsamDb* db, int64_t pos, const void* data, size_t n);
+// Makes the undo file with its room; false (ENOSPC in errno when the disk is full) otherwise.
+bool undoready(IsamDb* db);
+// At an opening for writing: puts back what an interrupted write had kept; false when that
+// could not be written.
+bool undoreplay(IsamDb* db);
+void undoclose(IsamDb* db);
 bool validdb(IsamDb* db);
 bool validindex(IsamDb* db, IsamIndex* index);
 bool sameignoringcase(std::string_view a, std::string_view b);

@@ -49,7 +49,7 @@ bool keysfit(IsamDb* db, const std::vector<std::string_view>& fields) {
 // rewrites and the rest of the slot becomes a free slot of `rest` bytes: its length word
 // goes out in the same write, so the data file never holds the shorter record without it.
 bool writerecord(IsamDb* db, int32_t pos, int32_t word, const std::vector<std::string_view>& fields,
-                 int32_t rest = 0) {
+                 int32_t rest = 0, bool over = false) {
     // Kept from one record to the next: adding many records allocates once.
     static std::vector<char> data;
     data.clear();
@@ -65,7 +65,8 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word, const std::vector<std::s
         data.push_back(static_cast<char>(-rest & 0xFF));
         data.push_back(static_cast<char>((-rest >> 8) & 0xFF));
     }
-    return writedata(db, pos, data.data(), data.size());
+    return over ? writeundoable(db, pos, data.data(), data.size())
+                : writedata(db, pos, data.data(), data.size());
 }
 
 // isamadd while loading: the record written and its keys kept, each key built once. The
@@ -170,6 +171,8 @@ int isamreserve(IsamDb* db, IsamFields record) {
     if (db->writesFailed) return fail(ISAME_IOERROR);
     const int32_t n = recordlength(recordfields(db, record));
     if (n < 0) return fail(ISAME_IOERROR);
+    // A rewrite keeps the record it replaces in the undo file while it writes.
+    if (!undoready(db)) return errno == ENOSPC || errno == EDQUOT ? 0 : fail(ISAME_IOERROR);
     // The record may go at the end of the data file.
     if (platform::filereserve(db->handle, db->dataEnd, n + 2) != 0)
         return errno == ENOSPC || errno == EDQUOT ? 0 : fail(ISAME_IOERROR);
@@ -322,10 +325,9 @@ int rewriterecord(IsamDb* db, IsamIndex* index, int32_t pos, const Record& old, 
     } else {
         int32_t word = n + 2 >= oldlen ? oldlen : n;
         const int32_t rest = word == n && n < oldlen ? oldlen - n - 2 : 0;
-        if (!writerecord(db, pos, word, fields, rest)) return fail(ISAME_IOERROR);
-        // Freeing the rest writes inside what was the old record: the shorter record must be
-        // on the disk first, or a power cut could leave the old one with a hole in it.
-        if (rest > 0 && platform::filesync(db->handle) != 0) return fail(ISAME_IOERROR);
+        // Over the old record: on the disk (with the rest of the slot marked free) before
+        // anything else changes, and never half old and half new.
+        if (!writerecord(db, pos, word, fields, rest, true)) return fail(ISAME_IOERROR);
         if (rest > 0 && freeslot(db, pos + n + 2, rest) != ISAM_OK) return ISAM_FAILED;
     }
 

@@ -30,6 +30,9 @@ struct SpaceKeys {
 
 bool writeword(IsamDb* db, int64_t pos, int value) {
     uint8_t w[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)};
+    // A word across two sectors could reach the disk half written, and a wrong length word
+    // hides every slot after it.
+    if (pos % 512 == 511) return writeundoable(db, pos, w, 2);
     return writedata(db, pos, w, 2);
 }
 

@@ -1,6 +1,7 @@
 // What survives on the disk: the order in which a sync forces the two files, a database
 // that stops writing after a failed write, and the lock that keeps a second program out.
 #include "engine/cbt/cbt.h"
+#include "platform/crashdisk.h"
 #include "platform/fileio.h"
 #include "tests/unit/isam/isamfixture.h"
 
@@ -214,6 +215,74 @@ TEST_F(IsamDurability, ReserveRefusesWhatTheDiskCannotHold) {
     EXPECT_EQ(files(), before) << "a reservation changes no byte";
     EXPECT_EQ(isamreserve(db, Fields{std::string(40000, 'x'), ""}), ISAM_FAILED)
         << "too long for a record";
+}
+
+// A rewrite in place overwrites the record it replaces; a power cut in the middle of that
+// write can reach the disk as some sectors of the new record and some of the old. Whatever
+// the cut leaves, the next opening finds the record as it was or as it became, and every
+// other record as it was.
+TEST_F(IsamDurability, ARewriteInPlaceCutAnywhereLeavesTheRecordOldOrNew) {
+    // Five records fill the first sector up to offset 487: the record rewritten runs
+    // across the first sector boundary.
+    std::vector<std::string> before;
+    for (char c = '1'; c <= '5'; ++c)
+        before.push_back("filler " + std::string(1, c) + std::string(32, '.'));
+    const std::string longtitle = "long " + std::string(55, 'a');
+    before.push_back(longtitle);
+    before.push_back("last");
+    for (const std::string& title : before)
+        add(title);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
+    ASSERT_EQ(readbytes(path("DISK.TRX")).size(), 487u + 2 + 61 + 71 + 2 + 5 + 15);
+    const std::string base[2] = {readbytes(path("DISK.TRX")), readbytes(path("DISK.IDX"))};
+    const struct {
+        const char* what;
+        std::string title;
+    } rewrites[] = {{"shrinking", "short"}, {"same length", "long " + std::string(55, 'b')}};
+    for (const auto& rewrite : rewrites) {
+        SCOPED_TRACE(rewrite.what);
+        std::vector<std::map<std::string, std::string>> cuts;
+        {
+            writebytes(path("DISK.TRX"), base[0]);
+            writebytes(path("DISK.IDX"), base[1]);
+            platform::CrashDisk disk;
+            db = isamopen("DISK");
+            ASSERT_NE(db, nullptr);
+            IsamIndex* ix = isamindex(db, "Title");
+            ASSERT_EQ(isamlast(db, ix), ISAM_OK); // "long" sorts last
+            disk.beforeevent([&](uint64_t) {
+                for (uint64_t seed = 0; seed < 12; ++seed)
+                    cuts.push_back(disk.afterpowercut(seed));
+            });
+            ASSERT_EQ(isamreserve(db, Fields{rewrite.title, "artist of " + longtitle}), ISAM_OK);
+            ASSERT_EQ(isamrewrite(db, ix, Fields{rewrite.title, "artist of " + longtitle}),
+                      ISAM_OK);
+            ASSERT_EQ(isamsync(db), ISAM_OK);
+            ASSERT_EQ(isamclose(db), ISAM_OK);
+        }
+        ASSERT_GT(cuts.size(), 12u);
+        for (const auto& files : cuts) {
+            for (const auto& [file, bytes] : files)
+                writebytes(file, bytes);
+            db = isamopen("DISK");
+            ASSERT_NE(db, nullptr);
+            std::vector<std::string> found;
+            IsamIndex* phys = isamindex(db, "Physical Index");
+            for (int r = isamfirst(db, phys); r == ISAM_OK; r = isamnext(db, phys))
+                for (const std::string& field : readrecord(db, phys, 2))
+                    found.push_back(field);
+            std::vector<std::string> old, after;
+            for (const std::string& title : before) {
+                old.insert(old.end(), {title, "artist of " + title});
+                after.insert(after.end(), {title, "artist of " + title});
+            }
+            after[10] = rewrite.title;
+            EXPECT_TRUE(found == old || found == after) << found.size() / 2 << " records";
+            ASSERT_EQ(isamclose(db), ISAM_OK);
+            EXPECT_FALSE(platform::fileexists(path("DISK.JNL").c_str()))
+                << "the undo file goes once it is used";
+        }
+    }
 }
 
 } // namespace
