@@ -2,6 +2,8 @@
 // the catalogue (catadd: room taken, album added, both files synced) against the same add
 // followed only by a flush, as albums were stored before. Runs in a new directory under the
 // given one (default: the current directory), so that it measures that directory's disk.
+// Also the time of an edit in place: the old record kept in the undo file and synced, the
+// new one written and synced, then both files synced.
 #include "catalogue/album.h"
 #include "engine/isam/isam.h"
 #include "shell/app.h"
@@ -67,11 +69,26 @@ int main(int argc, char** argv) {
         if (!catadd()) return 1;
         synced.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
+    std::vector<double> edited;
+    for (int r = 0; r < rounds; ++r) {
+        fillalbum(r + 1);
+        std::snprintf(catrecord.year, sizeof catrecord.year, "%02d", (r + 7) % 100);
+        curindex = isamindex(curdb, "Title");
+        const char* key[] = {catrecord.title, nullptr};
+        if (isamfind(curdb, curindex, key) != ISAM_FOUND) return 1;
+        const auto t0 = Clock::now();
+        if (isamreserve(curdb, catfields) != ISAM_OK ||
+            isamrewrite(curdb, curindex, catfields) != ISAM_OK || isamsync(curdb) != ISAM_OK)
+            return 1;
+        edited.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
     isamclose(curdb);
     curdb = nullptr;
     std::printf("%d adds each, median wall-clock time of one add through the catalogue:\n", rounds);
     std::printf("  flushed only:     %9.1f us\n", median(flushed));
     std::printf("  synced (catadd):  %9.1f us\n", median(synced));
+    std::printf("%d edits in place, median wall-clock time of one (undo file, synced):\n", rounds);
+    std::printf("  edited:           %9.1f us\n", median(edited));
     if (::chdir(base.c_str()) == 0) std::filesystem::remove_all(dir);
     return 0;
 }

@@ -267,7 +267,7 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
         return nullptr;
     }
     // What a power cut left to undo belongs to the files being replaced.
-    if (std::string undopath; mapname(names.undo, undopath))
+    if (std::string undopath; mapname(names.undo, undopath) && platform::fileexists(undopath.c_str()))
         platform::fileremove(undopath.c_str());
     int fd = platform::filecreate(datapath.c_str());
     bool ok = fd >= 0;
@@ -428,7 +428,8 @@ int isamerase(const char* name) {
     if (heldelsewhere(datapath)) return fail(ISAME_INUSE);
     bool ok = platform::fileremove(datapath.c_str()) == 0;
     ok = platform::fileremove(indexpath.c_str()) == 0 && ok;
-    if (std::string undopath; mapname(names.undo, undopath)) platform::fileremove(undopath.c_str());
+    if (std::string undopath; mapname(names.undo, undopath) && platform::fileexists(undopath.c_str()))
+        platform::fileremove(undopath.c_str());
     return ok ? ISAM_OK : fail(ISAME_FILENOTFOUND);
 }
 
@@ -451,7 +452,7 @@ int isamrename(const char* oldname, const char* newname) {
     // What a power cut left to undo goes with the records it belongs to.
     std::string fromundo, toundo;
     if (mapname(from.undo, fromundo) && mapname(to.undo, toundo)) {
-        platform::fileremove(toundo.c_str());
+        if (platform::fileexists(toundo.c_str())) platform::fileremove(toundo.c_str());
         if (platform::fileexists(fromundo.c_str()))
             platform::filerename(fromundo.c_str(), toundo.c_str());
     }

@@ -43,7 +43,7 @@ size_t firstdifference(const uint8_t* a, const uint8_t* b, size_t i, size_t n) {
 }
 
 // A record cut short by a power cut in the middle of its write (its fields end before its
-// slot does) can never be read again. Before the indexes are built anew, its slot is marked
+// slot does, or read as fewer than the fields) can never be read again whole. Before the indexes are built anew, its slot is marked
 // free, so that the indexes and the data file agree; the add it belonged to was never
 // reported done. Only a slot walk that reaches the end of the file exactly is trusted with
 // this: one that goes astray is left to the checks that follow, and nothing is changed.
@@ -58,8 +58,15 @@ bool freetornrecords(IsamDb* db) {
         const int32_t len = word < 0 ? -static_cast<int32_t>(word) : word;
         if (pos + 2 + len > size) return true;
         Record rec;
-        if (word > 0 && !readrecord(db, static_cast<int32_t>(pos), rec))
+        if (word > 0 && !readrecord(db, static_cast<int32_t>(pos), rec)) {
             torn.emplace_back(pos, len);
+        } else if (word > 0) {
+            // A sector of zeros in the middle reads as empty fields that end too soon.
+            int64_t need = 0;
+            for (const std::string& f : rec.fields)
+                need += static_cast<int64_t>(f.size()) + 1;
+            if (len - need > 2) torn.emplace_back(pos, len);
+        }
         pos += 2 + len;
     }
     if (pos != size) return true;

@@ -65,8 +65,21 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word, const std::vector<std::s
         data.push_back(static_cast<char>(-rest & 0xFF));
         data.push_back(static_cast<char>((-rest >> 8) & 0xFF));
     }
-    return over ? writeundoable(db, pos, data.data(), data.size())
-                : writedata(db, pos, data.data(), data.size());
+    if (over) return writeundoable(db, pos, data.data(), data.size());
+    // Into a free slot, across sectors: the fields go to the disk while the slot still says
+    // it is free, and only then the length word that makes it a record, so that a power cut
+    // never leaves a record made of its first sector and what the slot held before.
+    if (pos < db->dataEnd && pos / 512 != (pos + static_cast<int64_t>(data.size()) - 1) / 512) {
+        if (!writedata(db, pos + 2, data.data() + 2, data.size() - 2)) return false;
+        if (platform::filesync(db->handle) != 0) {
+            stopwriting(db);
+            return false;
+        }
+        db->dataUnsynced = false;
+        if (pos % 512 == 511) return writeundoable(db, pos, data.data(), 2);
+        return writedata(db, pos, data.data(), 2);
+    }
+    return writedata(db, pos, data.data(), data.size());
 }
 
 // isamadd while loading: the record written and its keys kept, each key built once. The

@@ -102,31 +102,44 @@ TEST_F(Rebuilding, ARecordCutShortByAPowerCutIsFreedAndTheRestIndexed) {
     ASSERT_NE(db, nullptr);
     const int64_t first = db->firstSlot;
     isamclose(db);
-    // The slot of "Album 00150", its fields overwritten without their closing zero bytes,
-    // as a write torn between its sectors leaves it.
-    std::string trx = records;
-    bool torn = false;
-    for (int64_t pos = first; pos + 2 <= static_cast<int64_t>(trx.size()) && !torn;) {
-        const auto word = static_cast<int16_t>(static_cast<uint8_t>(trx[size_t(pos)]) |
-                                               (static_cast<uint8_t>(trx[size_t(pos) + 1]) << 8));
-        const int64_t len = word < 0 ? -word : word;
-        const size_t title = trx.find("Album 00150", size_t(pos));
-        if (word > 0 && title < size_t(pos + 2 + len)) {
-            std::fill(trx.begin() + pos + 2, trx.begin() + pos + 2 + len, 'x');
-            torn = true;
+    // The slot of "Album 00150" as a write torn between its sectors leaves it: its fields
+    // overwritten without their closing zero bytes, or its second half never written (zeros,
+    // which read as empty fields that end before the slot does).
+    const struct {
+        const char* what;
+        char fill;
+        bool fromhalf;
+    } damages[] = {{"no closing zeros", 'x', false}, {"a sector of zeros", '\0', true}};
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        std::string trx = records;
+        bool torn = false;
+        for (int64_t pos = first; pos + 2 <= static_cast<int64_t>(trx.size()) && !torn;) {
+            const auto word =
+                static_cast<int16_t>(static_cast<uint8_t>(trx[size_t(pos)]) |
+                                     (static_cast<uint8_t>(trx[size_t(pos) + 1]) << 8));
+            const int64_t len = word < 0 ? -word : word;
+            const size_t title = trx.find("Album 00150", size_t(pos));
+            if (word > 0 && title < size_t(pos + 2 + len)) {
+                const int64_t from = pos + 2 + (damage.fromhalf ? len / 2 : 0);
+                std::fill(trx.begin() + from, trx.begin() + pos + 2 + len, damage.fill);
+                torn = true;
+            }
+            pos += 2 + len;
         }
-        pos += 2 + len;
+        ASSERT_TRUE(torn);
+        std::ofstream("ROCK.TRX", std::ios::binary | std::ios::trunc) << trx;
+        opencurrent(pcname("ROCK"));
+        rebuild();
+        EXPECT_EQ(isamcheck(curdb, false), "");
+        std::vector<std::string> expected = dbmtest::titles(albums);
+        std::erase(expected, "Album 00150");
+        std::vector<std::string> found = dbmtest::titles(dbmtest::albumsof(curdb, "Title"));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+        ASSERT_EQ(isamclose(curdb), ISAM_OK);
+        curdb = nullptr;
     }
-    ASSERT_TRUE(torn);
-    std::ofstream("ROCK.TRX", std::ios::binary | std::ios::trunc) << trx;
-    opencurrent(pcname("ROCK"));
-    rebuild();
-    EXPECT_EQ(isamcheck(curdb, false), "");
-    std::vector<std::string> expected = dbmtest::titles(albums);
-    std::erase(expected, "Album 00150");
-    std::vector<std::string> found = dbmtest::titles(dbmtest::albumsof(curdb, "Title"));
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(found, expected);
 }
 
 TEST_F(Rebuilding, TheProgressLineNamesTheIndexAndTheRecordCount) {
