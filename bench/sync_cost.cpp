@@ -26,7 +26,7 @@ void fillalbum(int n) {
     std::snprintf(catrecord.title, sizeof catrecord.title, "Album %05d", n);
     std::snprintf(catrecord.artist, sizeof catrecord.artist, "Artist %03d", n % 211);
     std::snprintf(catrecord.category, sizeof catrecord.category, "Rock");
-    std::snprintf(catrecord.year, sizeof catrecord.year, "%02d", n % 100);
+    std::snprintf(catrecord.year, sizeof catrecord.year, "%02u", static_cast<unsigned>(n) % 100u);
     std::snprintf(catrecord.label, sizeof catrecord.label, "Label %d", n % 37);
     std::snprintf(catrecord.format, sizeof catrecord.format, "CD");
     for (int i = 0; i < 12; ++i)
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     std::vector<double> edited;
     for (int r = 0; r < rounds; ++r) {
         fillalbum(r + 1);
-        std::snprintf(catrecord.year, sizeof catrecord.year, "%02d", (r + 7) % 100);
+        std::snprintf(catrecord.year, sizeof catrecord.year, "%02u", static_cast<unsigned>(r + 7) % 100u);
         curindex = isamindex(curdb, "Title");
         const char* key[] = {catrecord.title, nullptr};
         if (isamfind(curdb, curindex, key) != ISAM_FOUND) return 1;

@@ -144,9 +144,13 @@ void toolcp437(std::string_view utf8, bool transliterate, ToolText& result) {
     result.firstbad.clear();
     size_t at = 0;
     while (at < utf8.size()) {
-        const auto b = static_cast<unsigned char>(utf8[at]);
-        if (b < 0x80) {
-            result.bytes += utf8[at++];
+        // A run of ASCII goes across as it is, in one piece.
+        size_t plain = at;
+        while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) < 0x80)
+            ++plain;
+        if (plain > at) {
+            result.bytes.append(utf8.data() + at, plain - at);
+            at = plain;
             continue;
         }
         const size_t start = at;

@@ -322,8 +322,9 @@ int toolimport(const ImportOptions& options) {
         if (!stdinput) std::fclose(in);
         return EXIT_PROBLEMS;
     }
-    // A new database takes its records first and has its indexes built after them in one
-    // go, which is much faster than keeping thirteen indexes up to date record by record.
+    // A new database keeps its albums' keys as they come and puts them into its thirteen
+    // indexes in one go at the end, which is much faster than keeping the indexes up to date
+    // album by album.
     const bool created = !names.exists();
     IsamDb* db = nullptr;
     if (!options.dryrun) {
@@ -337,6 +338,14 @@ int toolimport(const ImportOptions& options) {
         return EXIT_PROBLEMS;
     }
 
+    if (db && created &&
+        (catbuildindexes(db) != ISAM_OK || isamloadstart(db) != ISAM_OK)) {
+        toolsay(names.shown(),
+                std::string("the indexes cannot be made: ") + isamerrstr(isamerror));
+        if (!stdinput) std::fclose(in);
+        names.close();
+        return EXIT_PROBLEMS;
+    }
     Run run(options, source);
     if (db) run.target(db, isamindex(db, "Physical Index"));
     const bool ok = format == "csv" ? readcsv(in, run) : readjsonl(in, run);
@@ -346,7 +355,7 @@ int toolimport(const ImportOptions& options) {
         toolsay(source, "the import stopped: the rest is not read");
         result = EXIT_PROBLEMS;
     }
-    if (db && created && catbuildindexes(db) != ISAM_OK) {
+    if (db && created && isamloadend(db) != ISAM_OK) {
         toolsay(names.shown(),
                 std::string("the indexes cannot be built: ") + isamerrstr(isamerror));
         result = EXIT_PROBLEMS;
