@@ -146,9 +146,9 @@ bool dbmtransfer(const char* source, const char* target, int mode) {
     if (!from) from = isamindex(t.source, "Physical Index");
     IsamIndex* to = from ? isamindex(t.target, "Artist_Year") : nullptr;
     if (!from || !to) return t.fail(false);
-    // A new copy takes its albums' keys all at once at the end: sorted and appended to its
-    // index file, they cost a fraction of inserting each on its own.
-    if (mode == DBM_COPY && isamloadstart(t.target) != ISAM_OK) return t.fail(false);
+    // A new copy or a compress takes its albums' keys all at once at the end: sorted and
+    // appended to its index file, they cost a fraction of inserting each on its own.
+    if (mode != DBM_APPEND && isamloadstart(t.target) != ISAM_OK) return t.fail(false);
 
     twcursoroff();
     int state = isamfirst(t.source, from);
@@ -209,8 +209,8 @@ bool dbmtransfer(const char* source, const char* target, int mode) {
     }
     isamclose(t.source);
     t.source = nullptr;
-    // The keys of a new copy and the target's last blocks reach its index file only now: a
-    // failure here is a failed copy.
+    // The kept keys and the target's last blocks reach its index file only now: a failure
+    // here is a failed copy.
     if (isamclose(t.target) == -1) {
         t.target = nullptr;
         return t.fail(true);

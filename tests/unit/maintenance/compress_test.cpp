@@ -294,7 +294,7 @@ TEST_F(Compressing, AFailureAtAnyStepLeavesEveryAlbumForTheNextStart) {
             opencurrent(rock);
         }
         failname = c.failname;
-        writesleft = failname == "/TMP1." ? 300 : 0;
+        writesleft = failname == "/TMP1." ? 60 : 0;
         failchange = c.failchange;
         failafter = c.failafter;
         changes = 0;
