@@ -165,9 +165,13 @@ bool heldelsewhere(const std::string& path) {
 // reported stored; it is cut off, so that it cannot hide the records added after it.
 void trimtornend(IsamDb* db) {
     int64_t pos = db->firstSlot, last = -1;
-    int16_t word = 0;
+    ChunkReader file(db->handle);
     while (pos < db->dataEnd) {
-        if (readslotword(db, pos, word) != 1 || word == 0) break;
+        const char* w = file.bytes(pos, 2);
+        if (!w) break;
+        const auto word =
+            static_cast<int16_t>(static_cast<uint8_t>(w[0]) | (static_cast<uint8_t>(w[1]) << 8));
+        if (word == 0) break;
         const int64_t len = word < 0 ? -static_cast<int64_t>(word) : word;
         if (pos + 2 + len > db->dataEnd) break;
         last = word > 0 ? pos : -1;

@@ -50,22 +50,32 @@ size_t firstdifference(const uint8_t* a, const uint8_t* b, size_t i, size_t n) {
 bool freetornrecords(IsamDb* db) {
     const int64_t size = platform::filesize(db->handle);
     if (size < 0) return false;
+    const size_t fieldcount = db->fieldNames.size();
     std::vector<std::pair<int64_t, int32_t>> torn;
+    ChunkReader file(db->handle);
     int64_t pos = db->firstSlot;
     while (pos < size) {
-        int16_t word = 0;
-        if (readslotword(db, pos, word) != 1 || word == 0) return true;
+        const char* w = file.bytes(pos, 2);
+        if (!w) return true;
+        const auto word =
+            static_cast<int16_t>(static_cast<uint8_t>(w[0]) | (static_cast<uint8_t>(w[1]) << 8));
+        if (word == 0) return true;
         const int32_t len = word < 0 ? -static_cast<int32_t>(word) : word;
         if (pos + 2 + len > size) return true;
-        Record rec;
-        if (word > 0 && !readrecord(db, static_cast<int32_t>(pos), rec)) {
-            torn.emplace_back(pos, len);
-        } else if (word > 0) {
-            // A sector of zeros in the middle reads as empty fields that end too soon.
-            int64_t need = 0;
-            for (const std::string& f : rec.fields)
-                need += static_cast<int64_t>(f.size()) + 1;
-            if (len - need > 2) torn.emplace_back(pos, len);
+        if (word > 0) {
+            const char* data = file.bytes(pos + 2, len);
+            if (!data) return true;
+            // Every field ends with its zero byte, and the last one no more than two bytes
+            // before the slot does; a sector of zeros in the middle reads as empty fields
+            // that end too soon.
+            int32_t at = 0;
+            size_t found = 0;
+            for (; found < fieldcount && at < len; ++found) {
+                const void* zero = std::memchr(data + at, 0, static_cast<size_t>(len - at));
+                if (!zero) break;
+                at = static_cast<int32_t>(static_cast<const char*>(zero) - data) + 1;
+            }
+            if (found < fieldcount || len - at > 2) torn.emplace_back(pos, len);
         }
         pos += 2 + len;
     }

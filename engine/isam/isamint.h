@@ -112,6 +112,19 @@ inline uint8_t foldcase(uint8_t c) {
 struct Record {
     std::vector<std::string> fields;
 };
+// Reads NAME.TRX forward a megabyte at a time, for walks over every slot: bytes(at, n) is
+// the n bytes at `at` (n at most the size of a slot), or null past the end of the file.
+class ChunkReader {
+  public:
+    explicit ChunkReader(int handle) : handle_(handle) {}
+    const char* bytes(int64_t at, int64_t n);
+
+  private:
+    int handle_;
+    std::vector<char> buf_;
+    int64_t start_ = 0, have_ = 0;
+};
+
 // Reads the whole record at pos (its slot length in slotlen). False with isamerror set
 // when the slot is not a record or is damaged.
 bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen = nullptr);

@@ -94,6 +94,17 @@ bool writedata(IsamDb* db, int64_t pos, const void* data, size_t n) {
     return ok;
 }
 
+const char* ChunkReader::bytes(int64_t at, int64_t n) {
+    if (at < start_ || at + n > start_ + have_) {
+        start_ = at;
+        buf_.resize(static_cast<size_t>(std::max<int64_t>(int64_t(1) << 20, n)));
+        const long got = platform::fileread(handle_, at, buf_.data(), buf_.size());
+        have_ = got > 0 ? got : 0;
+        if (at + n > start_ + have_) return nullptr;
+    }
+    return buf_.data() + (at - start_);
+}
+
 int readslotword(IsamDb* db, int64_t pos, int16_t& word) {
     uint8_t w[2];
     long got = platform::fileread(db->handle, pos, w, 2);
