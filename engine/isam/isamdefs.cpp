@@ -43,10 +43,11 @@ size_t firstdifference(const uint8_t* a, const uint8_t* b, size_t i, size_t n) {
 }
 
 // A record cut short by a power cut in the middle of its write (its fields end before its
-// slot does, or read as fewer than the fields) can never be read again whole. Before the indexes are built anew, its slot is marked
-// free, so that the indexes and the data file agree; the add it belonged to was never
-// reported done. Only a slot walk that reaches the end of the file exactly is trusted with
-// this: one that goes astray is left to the checks that follow, and nothing is changed.
+// slot does, or read as fewer than the fields) can never be read again whole. Before the
+// indexes are built anew, its slot is marked free, so that the indexes and the data file
+// agree; the add it belonged to was never reported done. Only a slot walk that reaches the
+// end of the file exactly is trusted with this: one that goes astray is left to the checks
+// that follow, and nothing is changed.
 bool freetornrecords(IsamDb* db) {
     const int64_t size = platform::filesize(db->handle);
     if (size < 0) return false;
@@ -68,14 +69,9 @@ bool freetornrecords(IsamDb* db) {
             // Every field ends with its zero byte, and the last one no more than two bytes
             // before the slot does; a sector of zeros in the middle reads as empty fields
             // that end too soon.
-            int32_t at = 0;
-            size_t found = 0;
-            for (; found < fieldcount && at < len; ++found) {
-                const void* zero = std::memchr(data + at, 0, static_cast<size_t>(len - at));
-                if (!zero) break;
-                at = static_cast<int32_t>(static_cast<const char*>(zero) - data) + 1;
-            }
-            if (found < fieldcount || len - at > 2) torn.emplace_back(pos, len);
+            const size_t end = fieldsend(data, static_cast<size_t>(len), fieldcount);
+            if (end > static_cast<size_t>(len) || static_cast<size_t>(len) - end > 2)
+                torn.emplace_back(pos, len);
         }
         pos += 2 + len;
     }

@@ -125,6 +125,10 @@ class ChunkReader {
     int64_t start_ = 0, have_ = 0;
 };
 
+// The offset just past the zero byte that ends the given number of fields of a record's
+// bytes, or size + 1 when it holds fewer.
+size_t fieldsend(const char* data, size_t size, size_t fields);
+
 // Reads the whole record at pos (its slot length in slotlen). False with isamerror set
 // when the slot is not a record or is damaged.
 bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen = nullptr);

@@ -128,6 +128,10 @@ size_t splitfields(const char* data, size_t size, size_t want, size_t from, size
 
 } // namespace
 
+size_t fieldsend(const char* data, size_t size, size_t fields) {
+    return pastzeros(data, size, fields);
+}
+
 SlotScanner::SlotScanner(IsamDb* db)
     : db_(db), buf_(chunkSize), at_(db->firstSlot), startWrites_(db->scans.writes) {
     DataScanCache& c = db->scans;
