@@ -33,9 +33,12 @@ void dbmcount() {
     const std::string base = appbasename(appconfig.defaultDatabase);
     dbmshowtitle("Counting Records in \"" + base + "\"");
 
-    // Wide enough for any database the engine can hold.
+    // Wide enough for any database the engine can hold. The index is stepped a run of
+    // records at a time, with the keyboard looked at between runs; the step that finds the
+    // end counts as well, so that the count ends equal to the number of albums.
+    constexpr int kRun = 256;
     int64_t count = 0;
-    do {
+    for (;;) {
         if (int key = dbmtypedkey()) {
             dbmdiscardkeys();
             if (key == KC_ESC) {
@@ -46,16 +49,20 @@ void dbmcount() {
                 return;
             }
         }
-        state = isamnext(curdb, curindex);
-        if (state == -1) {
+        const int stepped = isamskip(curdb, curindex, kRun);
+        if (stepped < 0) {
             appshowmouse();
             appisamerror();
             twclose();
             breakexit = 1;
             return;
         }
-        ++count;
-    } while (state != -3);
+        count += stepped;
+        if (stepped < kRun) {
+            ++count;
+            break;
+        }
+    }
 
     char text[80];
     std::snprintf(text, sizeof text, "There %s %lld %s in \"%s\"", count < 2 ? "is" : "are",

@@ -20,10 +20,15 @@ uint32_t twticks() {
 
 void twdelay(int ticks) {
     if (ticks <= 0) return;
-    uint32_t target = twticks() + static_cast<uint32_t>(ticks);
-    // Sleep in short steps rather than spin; the end is still the tick count.
-    while (static_cast<int32_t>(twticks() - target) < 0)
-        platform::sleepus(5000);
+    // Sleep until the moment the tick count reaches its target, waking again only if a
+    // sleep ended early: a wait costs the processor next to nothing.
+    using Wide = unsigned __int128;
+    const auto now = static_cast<Wide>(platform::monotonicus());
+    const Wide target = now * timerHz / (countsPerTick * 1000000) + static_cast<Wide>(ticks);
+    const Wide scale = static_cast<Wide>(countsPerTick) * 1000000;
+    const auto end = static_cast<int64_t>((target * scale + timerHz - 1) / timerHz);
+    for (int64_t t = platform::monotonicus(); t < end; t = platform::monotonicus())
+        platform::sleepus(end - t);
 }
 
 void twdelayms(int ms) {

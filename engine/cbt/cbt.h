@@ -174,6 +174,12 @@ int cbhead(TreeHandle* tree, int32_t* item);
 int cbtail(TreeHandle* tree, int32_t* item);
 int cbnext(TreeHandle* tree, int32_t* item);
 int cbprev(TreeHandle* tree, int32_t* item);
+// Moves the cursor forward as up to `most` calls of cbnext would, a leaf at a time, stopping
+// on the first entry whose key does not sort below `limit` (the cursor is left on it, as
+// cbnext leaves it) or at the end of the tree. *below is the number of moves that landed on
+// an entry below `limit`. CB_OK while the cursor is on an entry, CB_AFTER_LAST at the end,
+// CB_FAILED (the cursor then on the last entry reached).
+int cbskip(TreeHandle* tree, const void* limit, int limitlen, int most, int* below);
 int cbcurr(TreeHandle* tree, int32_t* item);
 int cbkey(TreeHandle* tree, void* buffer, int bufsize);
 int cbkeylen(TreeHandle* tree, int* length);

@@ -608,6 +608,13 @@ uint8_t* lrugetblock(BlockFile* file, int32_t block, bool* checked) {
     return b->data;
 }
 
+const uint8_t* lrupeekblock(BlockFile* file, int32_t block) {
+    if (!knownFile(file) || !knownPool(file->pool) || block < 0) return nullptr;
+    if (const PoolBuffer* b = findHeld(file->pool, file->handle, block)) return b->data;
+    const int64_t offset = static_cast<int64_t>(block) * file->blocksize;
+    return platform::filemapview(file->map, offset, static_cast<size_t>(file->blocksize));
+}
+
 uint8_t* lrunewblock(BlockFile* file, int32_t block) {
     lruerror = LRU_OK;
     if (!knownFile(file)) {

@@ -50,6 +50,11 @@ int lrugrow(BlockFile* file, int32_t from, int count);
 int64_t lrufilesize(const BlockFile* file);
 // With `checked` given, it is told whether the block carries the sound mark (below).
 uint8_t* lrugetblock(BlockFile* file, int32_t block, bool* checked = nullptr);
+// The current bytes of a block without lending it: its buffer when the pool holds it, else
+// the block as it lies in the file's mapping; null when neither can show it. For walks that
+// only read: the bytes may be read only inside platform::filemapguard, and only until the
+// next call on the pool. The pool's order of use is left as it is.
+const uint8_t* lrupeekblock(BlockFile* file, int32_t block);
 uint8_t* lrunewblock(BlockFile* file, int32_t block);
 int lruputblock(BlockFile* file, uint8_t* data, int writenow);
 int lrureleaseblock(BlockFile* file, uint8_t* data);

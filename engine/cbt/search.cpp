@@ -1,5 +1,7 @@
 // Descent, finds, cursor movement, reading at the cursor, and marks.
 #include "engine/cbt/walk.h"
+#include "engine/cbt/lru.h"
+#include "platform/filemap.h"
 
 namespace cbt {
 
@@ -274,6 +276,120 @@ int cbnext(TreeHandle* tree, int32_t* item) {
     Cursor c;
     if (!stepNext(tree, tree->cursor, c, CBC_NEXTKEY)) return CB_FAILED;
     return settle(tree, c, item);
+}
+
+namespace {
+
+// A skip in progress: the leaf position it has reached (index -1: before the leaf's first
+// entry), the moves made and what ended them.
+struct Skip {
+    TreeHandle* tree;
+    const void* limit;
+    int limitlen;
+    int most;
+    Cursor at;
+    int moved = 0;
+    bool done = false; // on an entry not below the limit, at the end, or `most` moves made
+    bool slow = false; // the fast walk met a leaf it leaves to the checked one
+};
+
+// Moves over the entries after s.at in leaf n. False when a key looked at lies outside the
+// block (the checked walk reports such a leaf).
+bool skipInLeaf(Skip& s, const Node& n) {
+    const int count = n.count();
+    const int minOff = kHeader + count * kLeafSlot;
+    auto below = [&](int i, bool& ok) {
+        const int off = n.koff(i), len = n.klen(i);
+        ok = ok && off >= minOff && len >= 0 && off + len <= n.bs;
+        return ok && compareKeys(s.tree->compare, n.key(i), len, s.limit, s.limitlen) < 0;
+    };
+    bool ok = true;
+    const int after = count - 1 - s.at.index;
+    if (after > 0) {
+        const int last = s.at.index + (after < s.most - s.moved ? after : s.most - s.moved);
+        if (below(last, ok)) {
+            s.moved += last - s.at.index;
+            s.at.index = last;
+        } else {
+            if (!ok) return false;
+            // The first entry not below the limit lies in this leaf: find it.
+            int lo = s.at.index + 1, hi = last;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (below(mid, ok))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+                if (!ok) return false;
+            }
+            s.moved += lo - s.at.index - 1;
+            s.at.index = lo;
+            s.done = true;
+        }
+        s.tree->cursor = s.at;
+    }
+    if (s.done || s.moved >= s.most) {
+        s.done = true;
+    } else if (!n.right()) {
+        s.tree->cursor = {CB_AFTER_LAST, -1, -1};
+        s.done = true;
+    } else {
+        s.at = {CB_OK, n.right(), -1};
+    }
+    return true;
+}
+
+// The walk without lending blocks: each leaf read where it lies (see lrupeekblock), under a
+// guard against faults of the mapping. Stops at the first leaf that does not look sound.
+void skipPeeking(void* context) {
+    Skip& s = *static_cast<Skip*>(context);
+    const BtreeFile* bt = s.tree->bt;
+    while (!s.done) {
+        if (s.at.block < 1 || s.at.block > bt->last) break;
+        const uint8_t* p = lrupeekblock(bt->file, s.at.block);
+        if (!p) break;
+        const Node n{const_cast<uint8_t*>(p), bt->blocksize};
+        const int count = n.count();
+        if (!n.leaf() || count < 0 || count > (n.bs - kHeader) / kLeafSlot ||
+            s.at.index >= count || n.right() < 0 || n.right() > bt->last)
+            break;
+        if (!skipInLeaf(s, n)) break;
+    }
+    s.slow = !s.done;
+}
+
+} // namespace
+
+int cbskip(TreeHandle* tree, const void* limit, int limitlen, int most, int* below) {
+    enter(CBF_NEXT, false);
+    *below = 0;
+    if (!valid(tree)) return CB_FAILED;
+    BtreeFile* bt = tree->bt;
+    Skip s{tree, limit, limitlen, most, tree->cursor};
+    if (most <= 0 || s.at.state == CB_AFTER_LAST) return s.at.state;
+    if (s.at.state == CB_BEFORE_FIRST) {
+        if (!bt->head) {
+            tree->cursor = atEnd;
+            return CB_AFTER_LAST;
+        }
+        s.at = {CB_OK, bt->head, -1};
+    }
+    if (!platform::filemapguard(skipPeeking, &s)) s.slow = !s.done;
+    // What the fast walk left, leaf by leaf through the pool, each leaf checked whole.
+    while (!s.done) {
+        Block b;
+        Node n;
+        if (!getNode(bt, s.at.block, b, n, CBC_NEXTKEY)) break;
+        const bool ok = n.leaf() && s.at.index < n.count() && skipInLeaf(s, n);
+        if (!b.done(CBC_NEXTKEY)) break;
+        if (!ok) {
+            fail(CBE_BADCURSOR, CBC_NEXTKEY);
+            break;
+        }
+    }
+    *below = s.moved;
+    if (!s.done) return CB_FAILED;
+    return tree->cursor.state;
 }
 
 int cbprev(TreeHandle* tree, int32_t* item) {

@@ -110,6 +110,11 @@ int isamfirst(IsamDb* db, IsamIndex* index);
 int isamlast(IsamDb* db, IsamIndex* index);
 int isamnext(IsamDb* db, IsamIndex* index);
 int isamprev(IsamDb* db, IsamIndex* index);
+// Steps the index forward as up to `most` calls of isamnext would, stopping at the first
+// call that would not give ISAM_OK; the index is left as those calls leave it. Returns how
+// many of them gave ISAM_OK (fewer than `most`: the index is past its last record), or -1.
+// Walks a whole leaf of the index file at a time, for counting.
+int isamskip(IsamDb* db, IsamIndex* index, int most);
 int isamfind(IsamDb* db, IsamIndex* index, IsamFields keyvalues);
 int isamfindrec(IsamDb* db, IsamIndex* index, IsamFields record);
 int isamkeyis(IsamDb* db, IsamIndex* index, IsamFields keyvalues);

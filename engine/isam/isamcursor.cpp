@@ -186,6 +186,28 @@ int isamnext(IsamDb* db, IsamIndex* index) {
     return index->state;
 }
 
+int isamskip(IsamDb* db, IsamIndex* index, int most) {
+    isamerror = ISAME_NONE;
+    if (!validindex(db, index)) return ISAM_FAILED;
+    int stepped = 0;
+    // Before the first record, and without a tree, the steps are isamnext's own.
+    while (stepped < most && (index->state == ISAM_BEFORE_FIRST || !index->tree)) {
+        const int r = isamnext(db, index);
+        if (r == ISAM_FAILED) return ISAM_FAILED;
+        if (r != ISAM_OK) return stepped;
+        ++stepped;
+    }
+    if (stepped == most || index->state != ISAM_OK) return stepped;
+    // The index's keys are those below the first key of the next index number.
+    const uint8_t limit = static_cast<uint8_t>(index->number + 1);
+    int below = 0;
+    const int r = cbskip(index->tree, &limit, 1, most - stepped, &below);
+    if (r == CB_FAILED) return fail(ISAME_CBTERROR);
+    stepped += below;
+    if (stepped < most) index->state = ISAM_AFTER_LAST;
+    return stepped;
+}
+
 int isamprev(IsamDb* db, IsamIndex* index) {
     isamerror = ISAME_NONE;
     if (!validindex(db, index)) return ISAM_FAILED;

@@ -183,6 +183,8 @@ TEST_F(FailureTest, DamagedNodesAreReportedNotRead) {
             for (int r = cbhead(h, &item); r == CB_OK && steps < 2000;
                  r = cbnext(h, &item), ++steps)
                 note(r);
+            int below = 0;
+            if (cbhead(h, &item) == CB_OK) note(cbskip(h, "\xff", 1, 2000, &below));
             note(cbtail(h, &item));
             note(cbprev(h, &item));
             note(cbinsert(h, "new", 3, 1, 1));

@@ -139,6 +139,52 @@ TEST_F(TreeTest, WalksCrossLeavesBothWaysAndMarksReturn) {
     expectSound(t, n);
 }
 
+// Skipping moves as that many cbnext calls would, a leaf at a time, and stops on the first
+// entry at or above the limit; changes still in the pool's buffers are seen.
+TEST_F(TreeTest, SkipMovesAsNextWouldUpToTheLimit) {
+    const int n = 400;
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(ins(numbered(i), i), CB_OK);
+    struct Case {
+        int from; // -1: before the first entry
+        const char* limit;
+        int most;
+        int below;
+        int result;
+        int32_t at; // item under the cursor afterwards; -1 at the end
+    };
+    const Case cases[] = {
+        {-1, "000250", 1000, 250, CB_OK, 250},  {10, "999999", 100, 100, CB_OK, 110},
+        {10, "999999", 1000, 389, CB_AFTER_LAST, -1}, {10, "000011", 5, 0, CB_OK, 11},
+        {10, "000200", 0, 0, CB_OK, 10},         {398, "999999", 1, 1, CB_OK, 399},
+        {399, "999999", 1, 0, CB_AFTER_LAST, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " " + c.limit + " " + std::to_string(c.most));
+        int32_t item = 0;
+        if (c.from < 0)
+            ASSERT_EQ(cbhead(t, &item) == CB_OK && cbprev(t, &item) == CB_BEFORE_FIRST, true);
+        else
+            ASSERT_EQ(cbfind(t, numbered(c.from).data(), 6, &item), CB_FOUND);
+        int below = -1;
+        EXPECT_EQ(cbskip(t, c.limit, 6, c.most, &below), c.result);
+        EXPECT_EQ(below, c.below);
+        if (c.at >= 0)
+            EXPECT_EQ(curr(), c.at);
+        else
+            EXPECT_EQ(cbnext(t, &item), CB_AFTER_LAST);
+    }
+    // Deletions not yet written: the walk counts what the tree holds now.
+    for (int i = 0; i < n; i += 3)
+        ASSERT_EQ(del(numbered(i), i), CB_OK);
+    int32_t item = 0;
+    ASSERT_EQ(cbhead(t, &item), CB_OK);
+    int below = 0;
+    EXPECT_EQ(cbskip(t, "\xff", 1, n, &below), CB_AFTER_LAST);
+    EXPECT_EQ(below, n - (n + 2) / 3 - 1);
+    EXPECT_EQ(cbskip(nullptr, "\xff", 1, n, &below), CB_FAILED);
+}
+
 TEST_F(TreeTest, EqualKeysShareOneTextAndKeepTheFirstSpelling) {
     ASSERT_EQ(ins("Mixed", 2), CB_OK);
     ASSERT_EQ(ins("MIXED", 1), CB_OK);

@@ -221,6 +221,34 @@ TEST_F(IsamIndexes, NextStopsAtTheEndOfItsIndexThoughAnotherFollows) {
     EXPECT_EQ(readrecord(db, title, 4).at(0), "t1");
 }
 
+// Skipping steps as isamnext does, a run at a time, and ends at its own index's end even
+// with another index after it; the physical index and the start go through isamnext.
+TEST_F(IsamIndexes, SkipStepsAsNextWouldAndStopsAtTheIndexsEnd) {
+    ASSERT_EQ(isamaddindex(db, "Artist", Fields{"Artist"}), ISAM_OK);
+    ASSERT_EQ(isamaddindex(db, "Title", Fields{"Title"}), ISAM_OK);
+    const int n = 300;
+    for (int i = 0; i < n; ++i)
+        add(Fields{"t" + std::to_string(1000 + i), "a" + std::to_string(1000 + i), "", ""});
+    for (IsamIndex* ix : {isamindex(db, "Artist"), phys}) {
+        SCOPED_TRACE(ix == phys ? "physical" : "artist");
+        ASSERT_EQ(isamfirst(db, ix), ISAM_OK);
+        EXPECT_EQ(isamskip(db, ix, 0), 0);
+        EXPECT_EQ(isamskip(db, ix, 100), 100);
+        EXPECT_EQ(readrecord(db, ix, 4).at(1), "a1100"); // the 101st
+        EXPECT_EQ(isamskip(db, ix, 1000), n - 101);
+        EXPECT_EQ(isamnext(db, ix), ISAM_AFTER_LAST);
+        EXPECT_EQ(isamskip(db, ix, 10), 0);
+    }
+    // From before the first record the first step lands on it.
+    IsamIndex* title = isamindex(db, "Title");
+    ASSERT_EQ(isamfirst(db, title), ISAM_OK);
+    ASSERT_EQ(isamprev(db, title), ISAM_BEFORE_FIRST);
+    EXPECT_EQ(isamskip(db, title, 1), 1);
+    EXPECT_EQ(readrecord(db, title, 4).at(0), "t1000");
+    EXPECT_EQ(isamskip(db, title, n), n - 1);
+    EXPECT_EQ(isamskip(nullptr, title, 5), ISAM_FAILED);
+}
+
 TEST_F(IsamIndexes, KeyTestsCompareOrSearchEachField) {
     ASSERT_EQ(isamaddindex(db, "Artist_Label", Fields{"Artist", "Label"}), ISAM_OK);
     IsamIndex* ix = isamindex(db, "Artist_Label");

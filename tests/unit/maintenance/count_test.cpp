@@ -57,11 +57,12 @@ TEST_F(Maintenance, CountOfAnEmptyDatabaseSaysSo) {
 }
 
 TEST_F(Maintenance, EscStopsTheCount) {
-    current(dbmtest::numberedalbums(30));
+    // The keyboard is looked at between runs of records: enough albums for a few runs.
+    current(dbmtest::numberedalbums(1000));
     int calls = 0;
     std::string box;
     idle = [&] {
-        if ((calls > 0 || shows("Counting")) && ++calls == 12) {
+        if ((calls > 0 || shows("Counting")) && ++calls == 2) {
             con->pushkey(KC_ESC);
             keyafter(&box);
         }

@@ -5,6 +5,7 @@
 namespace {
 
 int64_t fakeNow = 0;
+int sleeps = 0;
 platform::TimeOfDay fakeTime;
 
 class Timing : public KeyTest {
@@ -14,7 +15,10 @@ class Timing : public KeyTest {
         fakeNow = 1000000000; // an arbitrary monotonic start
         platform::ClockHooks hooks;
         hooks.monotonicus = [] { return fakeNow; };
-        hooks.sleepus = [](int64_t us) { fakeNow += us; };
+        hooks.sleepus = [](int64_t us) {
+            fakeNow += us;
+            ++sleeps;
+        };
         hooks.timeofday = [] { return fakeTime; };
         platform::setclockhooks(&hooks);
     }
@@ -38,8 +42,10 @@ TEST_F(Timing, TicksRunAtTheTimersRate) {
 TEST_F(Timing, DelaysWaitTheirLength) {
     int64_t start = fakeNow;
     uint32_t t0 = twticks();
+    sleeps = 0;
     twdelay(18);
     EXPECT_GE(twticks() - t0, 18u);
+    EXPECT_EQ(sleeps, 1); // one sleep to the end, not a wake-up every few milliseconds
     EXPECT_GE(fakeNow - start, 17 * 54925);
     EXPECT_LT(fakeNow - start, 1050000); // about one second, not more than a tick over
     start = fakeNow;
