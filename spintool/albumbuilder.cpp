@@ -31,9 +31,11 @@ long value(std::string_view s) {
 }
 
 bool plain(std::string_view s) {
+    // Every byte looked at, without a branch each: the loop runs many bytes at a time.
+    unsigned char all = 0;
     for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
+        all |= static_cast<unsigned char>(c);
+    return all < 0x80;
 }
 
 } // namespace
@@ -54,6 +56,11 @@ void AlbumBuilder::refuse(const std::string& what) {
 }
 
 void AlbumBuilder::text(int field, std::string_view utf8, const std::string& where) {
+    // Most columns of a row are empty (songs an album does not have).
+    if (utf8.empty()) {
+        catfields[field][0] = '\0';
+        return;
+    }
     // Most texts are plain ASCII and fit: stored as they are.
     const size_t room = size_t(catsizes[size_t(field)] - 1);
     if (utf8.size() <= room && plain(utf8) && (!istime(field) || isnumber(utf8))) {
@@ -123,7 +130,16 @@ bool AlbumBuilder::finish(long now) {
     }
     std::string date(catrecord.datemodified);
     cattotals();
-    store(FLD_DATEMODIFIED, dated_ ? date : tooldatestored(now));
+    if (dated_) {
+        store(FLD_DATEMODIFIED, date);
+    } else {
+        // One import stores one moment for all its undated albums: its text is made once.
+        if (now != stampsecs_ || stamp_.empty()) {
+            stamp_ = tooldatestored(now);
+            stampsecs_ = now;
+        }
+        store(FLD_DATEMODIFIED, stamp_);
+    }
     for (size_t i = 0; i < totals_.size(); ++i) {
         const auto& [field, given] = totals_[i];
         const char* computed = catfields[field];

@@ -43,6 +43,8 @@ class AlbumBuilder {
     std::vector<std::pair<int, std::string>> totals_;
     std::vector<std::string> totalwhere_;
     ToolText converted_; // the last text converted, its memory used again
+    long stampsecs_ = 0; // the moment stamp_ shows
+    std::string stamp_;
     long truncated_ = 0;
     long transliterated_ = 0;
 };

@@ -35,23 +35,25 @@ class Run {
     }
     AlbumBuilder& builder() { return builder_; }
 
-    // The album put together for row (named by where, "row 5" or "line 5"): reported, and
-    // added unless it was refused. False when the database could not take it.
-    bool done(const std::string& where) {
+    // The album put together for a row (named by unit and number, "row 5" or "line 5"): reported,
+    // and added unless it was refused. False when the database could not take it.
+    bool done(const char* unit, long number) {
         const bool keep = builder_.finish(now_);
+        // Named only in messages: most rows have none.
+        const auto where = [&] { return std::string(unit) + " " + std::to_string(number); };
         for (const std::string& p : builder_.problems())
-            toolsay(source_, where + ", " + p);
+            toolsay(source_, where() + ", " + p);
         for (const std::string& n : builder_.notes())
-            toolsay(source_, where + ", " + n);
+            toolsay(source_, where() + ", " + n);
         if (!builder_.notes().empty()) problems_ = true;
         if (!keep) {
-            toolsay(source_, where + ": the album is skipped");
+            toolsay(source_, where() + ": the album is skipped");
             ++skipped_;
             return true;
         }
         if (db_ && isamadd(db_, index_, catfields) != ISAM_OK) {
             toolsay(options_.database,
-                    where + ": the album cannot be added: " + isamerrstr(isamerror));
+                    where() + ": the album cannot be added: " + isamerrstr(isamerror));
             return false;
         }
         ++imported_;
@@ -130,10 +132,10 @@ bool readcsv(std::FILE* in, Run& run) {
     std::vector<std::string> row;
     AlbumBuilder& b = run.builder();
     while (reader.next(row)) {
-        const std::string where = "row " + std::to_string(reader.record());
         if (row.size() != header.size()) {
-            run.skip(where, "it has " + std::to_string(row.size()) +
-                                " columns where the header has " + std::to_string(header.size()));
+            run.skip("row " + std::to_string(reader.record()),
+                     "it has " + std::to_string(row.size()) + " columns where the header has " +
+                         std::to_string(header.size()));
             continue;
         }
         b.begin();
@@ -158,7 +160,7 @@ bool readcsv(std::FILE* in, Run& run) {
                 break;
             }
         }
-        if (!run.done(where)) return false;
+        if (!run.done("row", reader.record())) return false;
     }
     if (reader.unterminated()) run.fault("ends inside a quoted field");
     return !reader.failed();
@@ -278,7 +280,7 @@ bool readjsonl(std::FILE* in, Run& run) {
         }
         run.builder().begin();
         jsonalbum(a, run.builder(), run);
-        if (!run.done(where)) {
+        if (!run.done("line", number)) {
             ok = false;
             break;
         }
@@ -338,10 +340,8 @@ int toolimport(const ImportOptions& options) {
         return EXIT_PROBLEMS;
     }
 
-    if (db && created &&
-        (catbuildindexes(db) != ISAM_OK || isamloadstart(db) != ISAM_OK)) {
-        toolsay(names.shown(),
-                std::string("the indexes cannot be made: ") + isamerrstr(isamerror));
+    if (db && created && (catbuildindexes(db) != ISAM_OK || isamloadstart(db) != ISAM_OK)) {
+        toolsay(names.shown(), std::string("the indexes cannot be made: ") + isamerrstr(isamerror));
         if (!stdinput) std::fclose(in);
         names.close();
         return EXIT_PROBLEMS;
