@@ -21,14 +21,20 @@ int fail(int code) {
     return ISAM_FAILED;
 }
 
-bool validdb(IsamDb* db) {
-    if (db && std::find(openDbs.begin(), openDbs.end(), db) != openDbs.end()) return true;
-    isamerror = ISAME_BADDB;
-    return false;
+bool validdb(IsamDb* db, bool gathering) {
+    if (!db || std::find(openDbs.begin(), openDbs.end(), db) == openDbs.end()) {
+        isamerror = ISAME_BADDB;
+        return false;
+    }
+    if (!gathering && !writegathered(db)) {
+        isamerror = ISAME_IOERROR;
+        return false;
+    }
+    return true;
 }
 
-bool validindex(IsamDb* db, IsamIndex* index) {
-    if (!validdb(db)) return false;
+bool validindex(IsamDb* db, IsamIndex* index, bool gathering) {
+    if (!validdb(db, gathering)) return false;
     if (index && std::find(db->indexes.begin(), db->indexes.end(), index) != db->indexes.end())
         return true;
     isamerror = ISAME_BADINDEX;
@@ -271,7 +277,8 @@ IsamDb* isamcreate(const char* name, int blocksize, IsamFields fieldnames) {
         return nullptr;
     }
     // What a power cut left to undo belongs to the files being replaced.
-    if (std::string undopath; mapname(names.undo, undopath) && platform::fileexists(undopath.c_str()))
+    if (std::string undopath;
+        mapname(names.undo, undopath) && platform::fileexists(undopath.c_str()))
         platform::fileremove(undopath.c_str());
     int fd = platform::filecreate(datapath.c_str());
     bool ok = fd >= 0;
@@ -400,8 +407,12 @@ int isamsync(IsamDb* db) {
 
 int isamclose(IsamDb* db) {
     isamerror = ISAME_NONE;
-    if (!validdb(db)) return ISAM_FAILED;
-    int code = db->loading ? finishload(db) : 0;
+    if (!validdb(db, true)) return ISAM_FAILED;
+    int code = writegathered(db) ? 0 : ISAME_IOERROR;
+    if (db->loading) {
+        const int loaded = finishload(db);
+        if (code == 0) code = loaded;
+    }
     // After a failed write nothing more is written: the files stay as the last sync left
     // them, and the failure was reported when it happened.
     if (!db->writesFailed) {
@@ -432,7 +443,8 @@ int isamerase(const char* name) {
     if (heldelsewhere(datapath)) return fail(ISAME_INUSE);
     bool ok = platform::fileremove(datapath.c_str()) == 0;
     ok = platform::fileremove(indexpath.c_str()) == 0 && ok;
-    if (std::string undopath; mapname(names.undo, undopath) && platform::fileexists(undopath.c_str()))
+    if (std::string undopath;
+        mapname(names.undo, undopath) && platform::fileexists(undopath.c_str()))
         platform::fileremove(undopath.c_str());
     return ok ? ISAM_OK : fail(ISAME_FILENOTFOUND);
 }

@@ -72,6 +72,11 @@ struct IsamDb {
     // (in the order of `indexes`).
     bool loading = false;
     std::vector<isamimpl::KeyBatch> loadKeys;
+    // While loading, records bound for the end of NAME.TRX are gathered and go out many in
+    // one write, into disk room taken before they were gathered (see writedata).
+    std::vector<char> gathered;
+    int64_t gatheredAt = 0; // where gathered's first byte goes
+    int64_t roomEnd = 0;    // the disk room of NAME.TRX is taken up to here
     // What scans of NAME.TRX remember between them; every write to the file goes through
     // isamimpl::writedata, which makes it stale.
     DataScanCache scans;
@@ -98,8 +103,11 @@ bool undoready(IsamDb* db);
 // could not be written.
 bool undoreplay(IsamDb* db);
 void undoclose(IsamDb* db);
-bool validdb(IsamDb* db);
-bool validindex(IsamDb* db, IsamIndex* index);
+// A database and an index that are open. Records gathered for the end of the data file
+// (see writedata) are written first unless `gathering` is set, so that nothing looks at or
+// changes the file without them; a failure to write them fails the check (ISAME_IOERROR).
+bool validdb(IsamDb* db, bool gathering = false);
+bool validindex(IsamDb* db, IsamIndex* index, bool gathering = false);
 bool sameignoringcase(std::string_view a, std::string_view b);
 
 // The key order of every handle on NAME.IDX: letters compare without regard to case.
@@ -135,6 +143,9 @@ bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen = nullptr
 // Writes n bytes at pos of NAME.TRX, the only way anything is written to an open data file:
 // it marks what the scans remember stale and keeps the known end of the file.
 bool writedata(IsamDb* db, int64_t pos, const void* data, size_t n);
+// Writes the records gathered for the end of NAME.TRX; false (and writing stopped) when
+// they could not all be written.
+bool writegathered(IsamDb* db);
 // Stops every further write to the database after one failed (see IsamDb::writesFailed).
 void stopwriting(IsamDb* db);
 // Reads the length word of the slot at pos: 1, 0 at the end of the file, -1 on error.

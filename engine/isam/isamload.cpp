@@ -11,6 +11,12 @@ namespace isamimpl {
 
 int finishload(IsamDb* db) {
     db->loading = false;
+    // The keys go in only once the records they point at are in the file.
+    if (!writegathered(db)) {
+        db->loadKeys.clear();
+        refreshstates(db);
+        return ISAME_IOERROR;
+    }
     // In number order, so that each index's keys go after those of the ones before.
     std::vector<size_t> order;
     for (size_t i = 0; i < db->indexes.size() && i < db->loadKeys.size(); ++i)

@@ -204,7 +204,9 @@ int isamreserve(IsamDb* db, IsamFields record) {
 
 int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
     isamerror = ISAME_NONE;
-    if (!validdb(db) || (index && !validindex(db, index))) return ISAM_FAILED;
+    // A load goes on gathering records (see writedata); any other add writes them first.
+    if (!validdb(db, db->loading) || (index && !validindex(db, index, db->loading)))
+        return ISAM_FAILED;
     if (db->writesFailed) return fail(ISAME_IOERROR);
     std::vector<std::string_view> fields = recordfields(db, record);
     int32_t n = recordlength(fields);

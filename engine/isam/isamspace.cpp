@@ -77,8 +77,55 @@ void stopwriting(IsamDb* db) {
     if (db->space) cbdiscard(db->space);
 }
 
+namespace {
+
+// Records gathered while loading go out in writes of about this size.
+constexpr size_t gatherSize = size_t(256) << 10;
+
+// While loading, a record for the end of the file joins the gathered ones, once the disk
+// room for them is taken: their write can then not meet a full disk. False when it is to be
+// written now (no load, not at the end, or no room to take).
+bool gather(IsamDb* db, int64_t pos, const void* data, size_t n) {
+    if (!db->loading || pos != db->dataEnd || n > gatherSize) return false;
+    if (db->gathered.size() + n > gatherSize && !writegathered(db)) return false;
+    const int64_t end = pos + static_cast<int64_t>(n);
+    if (end > db->roomEnd) {
+        if (platform::filereserve(db->handle, pos, static_cast<int64_t>(gatherSize)) != 0)
+            return false;
+        db->roomEnd = pos + static_cast<int64_t>(gatherSize);
+    }
+    if (db->gathered.empty()) db->gatheredAt = pos;
+    const char* bytes = static_cast<const char*>(data);
+    db->gathered.insert(db->gathered.end(), bytes, bytes + n);
+    ++db->scans.writes;
+    db->dataUnsynced = true;
+    db->dataEnd = end;
+    return true;
+}
+
+} // namespace
+
+bool writegathered(IsamDb* db) {
+    if (db->gathered.empty()) return true;
+    const int64_t at = db->gatheredAt;
+    const auto n = static_cast<long>(db->gathered.size());
+    const bool ok = !db->writesFailed && platform::filewrite(db->handle, at, db->gathered.data(),
+                                                             db->gathered.size()) == n;
+    db->gathered.clear();
+    if (!ok) {
+        // None of the gathered records is left behind, whole or in part.
+        platform::filetruncate(db->handle, at);
+        const int64_t size = platform::filesize(db->handle);
+        db->dataEnd = size >= 0 ? size : at;
+        stopwriting(db);
+    }
+    return ok;
+}
+
 bool writedata(IsamDb* db, int64_t pos, const void* data, size_t n) {
     if (db->writesFailed) return false;
+    if (gather(db, pos, data, n)) return true;
+    if (db->writesFailed || !writegathered(db)) return false;
     ++db->scans.writes; // before the write: even a failed one may have changed the file
     db->dataUnsynced = true;
     const bool ok = platform::filewrite(db->handle, pos, data, n) == static_cast<long>(n);

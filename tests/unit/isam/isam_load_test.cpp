@@ -4,6 +4,8 @@
 // of its keys.
 #include "isamfixture.h"
 
+#include "platform/fileio.h"
+
 #include <string>
 #include <vector>
 
@@ -84,6 +86,7 @@ TEST_F(IsamLoading, ALoadGivesTheIndexesThatAddingOneByOneGives) {
                   ISAM_FOUND);
         ASSERT_EQ(isamclose(plain), ISAM_OK);
         ASSERT_EQ(isamclose(loaded), ISAM_OK);
+        EXPECT_EQ(isamtest::readbytes(path("LOADED.TRX")), isamtest::readbytes(path("PLAIN.TRX")));
         loaded = isamopen("LOADED");
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(isamcheck(loaded), "");
@@ -106,6 +109,42 @@ TEST_F(IsamLoading, ARefusedRecordLeavesNoKeyAndIndexesWaitForTheEnd) {
     ASSERT_EQ(isamloadend(db), ISAM_OK);
     EXPECT_EQ(order(db, "Artist"), (std::vector<std::string>{"a/", "c/"}));
     EXPECT_EQ(isamcheck(db), "");
+    ASSERT_EQ(isamclose(db), ISAM_OK);
+}
+
+// While loading, records for the end of the data file go out many at a time; any other
+// call sees them all, and a write of them that fails leaves none of them in the file.
+TEST_F(IsamLoading, GatheredRecordsAreSeenAtOnceAndAFailedWriteLeavesNoneOfThem) {
+    IsamDb* db = make("LOADED");
+    ASSERT_EQ(isamadd(db, nullptr, album(0)), ISAM_OK);
+    ASSERT_EQ(isamloadstart(db), ISAM_OK);
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_EQ(isamadd(db, nullptr, album(i)), ISAM_OK);
+    IsamIndex* phys = isamindex(db, "Physical Index");
+    auto count = [&] {
+        int n = 0;
+        for (int r = isamfirst(db, phys); r == ISAM_OK; r = isamnext(db, phys))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(), 11);
+    const std::string before = isamtest::readbytes(path("LOADED.TRX"));
+    for (int i = 11; i <= 400; ++i)
+        ASSERT_EQ(isamadd(db, nullptr, album(i)), ISAM_OK);
+    // The disk refuses the write of the gathered records.
+    platform::setfilewritehook([](int, int64_t, size_t n) -> long {
+        return n > 2000 ? -1 : platform::fileWriteGoesThrough;
+    });
+    EXPECT_EQ(isamloadend(db), ISAM_FAILED);
+    EXPECT_EQ(isamerror, ISAME_IOERROR);
+    platform::setfilewritehook(nullptr);
+    EXPECT_EQ(isamadd(db, nullptr, album(401)), ISAM_FAILED); // nothing more is written
+    isamclose(db);
+    EXPECT_EQ(isamtest::readbytes(path("LOADED.TRX")), before);
+    db = isamopen("LOADED");
+    ASSERT_NE(db, nullptr);
+    phys = isamindex(db, "Physical Index");
+    EXPECT_EQ(count(), 11);
     ASSERT_EQ(isamclose(db), ISAM_OK);
 }
 
