@@ -22,20 +22,27 @@ const std::array<std::string, 128>& upperhalf() {
     return table;
 }
 
-// The byte of a character above 0x7F, through a lookup made once from the platform's
-// table (which it searches one entry at a time); -1 when the code page lacks it.
-int tobyte(long cp) {
-    constexpr long span = 0x2600; // every character of the code page lies below
+// Every character of the code page lies below this.
+constexpr long backSpan = 0x2600;
+
+// The byte of each character below backSpan, -1 where the code page lacks it: made once
+// from the platform's table, which it searches one entry at a time.
+const std::vector<int16_t>& backtable() {
     static const std::vector<int16_t> back = [] {
-        std::vector<int16_t> t(span, -1);
+        std::vector<int16_t> t(backSpan, -1);
         for (int b = 0x80; b <= 0xFF; ++b) {
             const char32_t c = platform::cp437tounicode(uint8_t(b));
-            if (c < span && platform::unicodetocp437(c) == b) t[c] = int16_t(b);
+            if (c < backSpan && platform::unicodetocp437(c) == b) t[c] = int16_t(b);
         }
         return t;
     }();
+    return back;
+}
+
+// The byte of a character above 0x7F; -1 when the code page lacks it.
+int tobyte(const std::vector<int16_t>& back, long cp) {
     if (cp < 0) return -1;
-    if (cp < span) return back[size_t(cp)];
+    if (cp < backSpan) return back[size_t(cp)];
     return platform::unicodetocp437(char32_t(cp));
 }
 
@@ -138,35 +145,57 @@ void toolappendutf8(std::string& out, std::string_view cp437) {
 }
 
 void toolcp437(std::string_view utf8, bool transliterate, ToolText& result) {
-    result.bytes.clear();
     result.unmapped = false;
     result.changed = false;
     result.firstbad.clear();
+    // No character comes out longer than its UTF-8 form (the nearest letters of one included),
+    // so the stored form is written into room of the text's own length.
+    result.bytes.resize(utf8.size());
+    char* out = result.bytes.data();
+    const std::vector<int16_t>& back = backtable();
+    const size_t size = utf8.size();
     size_t at = 0;
-    while (at < utf8.size()) {
-        // A run of ASCII goes across as it is, in one piece.
-        size_t plain = at;
-        while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) < 0x80)
-            ++plain;
-        if (plain > at) {
-            result.bytes.append(utf8.data() + at, plain - at);
-            at = plain;
+    while (at < size) {
+        const auto b0 = static_cast<unsigned char>(utf8[at]);
+        if (b0 < 0x80) {
+            *out++ = static_cast<char>(b0);
+            ++at;
             continue;
+        }
+        // Two-byte characters (the accented letters) decoded on the spot.
+        if (b0 >= 0xC2 && b0 <= 0xDF && at + 1 < size &&
+            (static_cast<unsigned char>(utf8[at + 1]) & 0xC0) == 0x80) {
+            const long cp =
+                long(b0 & 0x1F) << 6 | (static_cast<unsigned char>(utf8[at + 1]) & 0x3F);
+            const int mapped = back[size_t(cp)];
+            if (mapped >= 0x80) {
+                *out++ = static_cast<char>(mapped);
+                at += 2;
+                continue;
+            }
         }
         const size_t start = at;
         const long cp = decode(utf8, at);
-        const int mapped = tobyte(cp);
+        const int mapped = tobyte(back, cp);
         if (mapped >= 0x80) {
-            result.bytes += static_cast<char>(mapped);
+            *out++ = static_cast<char>(mapped);
             continue;
         }
         if (!result.unmapped && !result.changed)
             result.firstbad.assign(utf8.substr(start, at - start));
         if (transliterate) {
-            result.bytes += nearest(cp);
+            const std::string near = nearest(cp);
+            const size_t done = size_t(out - result.bytes.data());
+            if (done + near.size() + (size - at) > result.bytes.size()) {
+                result.bytes.resize(done + near.size() + (size - at)); // never, but kept safe
+                out = result.bytes.data() + done;
+            }
+            for (char c : near)
+                *out++ = c;
             result.changed = true;
         } else {
             result.unmapped = true;
         }
     }
+    result.bytes.resize(size_t(out - result.bytes.data()));
 }

@@ -52,15 +52,21 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word, const std::vector<std::s
                  int32_t rest = 0, bool over = false) {
     // Kept from one record to the next: adding many records allocates once.
     static std::vector<char> data;
-    data.clear();
-    data.reserve(static_cast<size_t>(word) + 4);
-    data.push_back(static_cast<char>(word & 0xFF));
-    data.push_back(static_cast<char>((word >> 8) & 0xFF));
+    size_t size = 2;
+    for (std::string_view f : fields)
+        size += f.size() + 1;
+    if (size == 2) size = 3;
+    data.resize(size);
+    char* out = data.data();
+    *out++ = static_cast<char>(word & 0xFF);
+    *out++ = static_cast<char>((word >> 8) & 0xFF);
+    *out = '\0';
     for (std::string_view f : fields) {
-        data.insert(data.end(), f.begin(), f.end());
-        data.push_back('\0');
+        // Most fields are empty: no call for them.
+        if (!f.empty()) std::memcpy(out, f.data(), f.size());
+        out += f.size();
+        *out++ = '\0';
     }
-    if (data.size() == 2) data.push_back('\0');
     if (rest > 0) {
         data.push_back(static_cast<char>(-rest & 0xFF));
         data.push_back(static_cast<char>((-rest >> 8) & 0xFF));
@@ -204,9 +210,9 @@ int isamreserve(IsamDb* db, IsamFields record) {
 
 int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
     isamerror = ISAME_NONE;
+    if (!validdb(db, true) || (index && !validindex(db, index, true))) return ISAM_FAILED;
     // A load goes on gathering records (see writedata); any other add writes them first.
-    if (!validdb(db, db->loading) || (index && !validindex(db, index, db->loading)))
-        return ISAM_FAILED;
+    if (!db->loading && !writegathered(db)) return fail(ISAME_IOERROR);
     if (db->writesFailed) return fail(ISAME_IOERROR);
     std::vector<std::string_view> fields = recordfields(db, record);
     int32_t n = recordlength(fields);
