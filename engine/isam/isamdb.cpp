@@ -384,10 +384,7 @@ namespace {
 // The data file forced to the disk when it was written since the last time; then the index
 // file flushed and forced after it (so that it never describes records the disk lacks).
 int syncfiles(IsamDb* db) {
-    if (db->dataUnsynced) {
-        if (platform::filesync(db->handle) != 0) return ISAME_IOERROR;
-        db->dataUnsynced = false;
-    }
+    if (db->dataUnsynced && !syncdata(db)) return ISAME_IOERROR;
     // Every handle shares one file; flushing through one writes it all.
     if (db->space && cbsync(db->space) != CB_OK) return ISAME_CBTERROR;
     return 0;

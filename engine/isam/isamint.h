@@ -148,6 +148,8 @@ bool writedata(IsamDb* db, int64_t pos, const void* data, size_t n);
 bool writegathered(IsamDb* db);
 // Stops every further write to the database after one failed (see IsamDb::writesFailed).
 void stopwriting(IsamDb* db);
+// Forces NAME.TRX to the disk; false, with writing stopped, when that fails.
+bool syncdata(IsamDb* db);
 // Reads the length word of the slot at pos: 1, 0 at the end of the file, -1 on error.
 int readslotword(IsamDb* db, int64_t pos, int16_t& word);
 // Physical Index scan: the first record at or after pos (0 at the end of the data).

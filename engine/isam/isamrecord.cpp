@@ -77,11 +77,7 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word, const std::vector<std::s
     // never leaves a record made of its first sector and what the slot held before.
     if (pos < db->dataEnd && pos / 512 != (pos + static_cast<int64_t>(data.size()) - 1) / 512) {
         if (!writedata(db, pos + 2, data.data() + 2, data.size() - 2)) return false;
-        if (platform::filesync(db->handle) != 0) {
-            stopwriting(db);
-            return false;
-        }
-        db->dataUnsynced = false;
+        if (!syncdata(db)) return false;
         if (pos % 512 == 511) return writeundoable(db, pos, data.data(), 2);
         return writedata(db, pos, data.data(), 2);
     }
@@ -341,7 +337,7 @@ int rewriterecord(IsamDb* db, IsamIndex* index, int32_t pos, const Record& old, 
         if (!writerecord(db, newpos, word, fields)) return fail(ISAME_IOERROR);
         // The record is on the disk in its new place before its old place is freed: a power
         // cut between the two then leaves it twice, never nowhere.
-        if (platform::filesync(db->handle) != 0) return fail(ISAME_IOERROR);
+        if (!syncdata(db)) return fail(ISAME_IOERROR);
         if (freeslot(db, pos, oldlen) != ISAM_OK) return ISAM_FAILED;
     } else {
         int32_t word = n + 2 >= oldlen ? oldlen : n;

@@ -105,6 +105,15 @@ bool gather(IsamDb* db, int64_t pos, const void* data, size_t n) {
 
 } // namespace
 
+bool syncdata(IsamDb* db) {
+    if (platform::filesync(db->handle) != 0) {
+        stopwriting(db);
+        return false;
+    }
+    db->dataUnsynced = false;
+    return true;
+}
+
 bool writegathered(IsamDb* db) {
     if (db->gathered.empty()) return true;
     const int64_t at = db->gatheredAt;
@@ -212,7 +221,7 @@ int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
                 // The rest of the slot is marked on the disk before the record that splits it
                 // off is written: a power cut between them must not leave the record followed
                 // by whatever the slot held before.
-                if (platform::filesync(db->handle) != 0) return fail(ISAME_IOERROR);
+                if (!syncdata(db)) return fail(ISAME_IOERROR);
                 if (!changefree(db, p, s, p + n + 2, rest)) return fail(ISAME_CBTERROR);
                 return p;
             }

@@ -101,11 +101,10 @@ bool writeundoable(IsamDb* db, int64_t pos, const void* data, size_t n) {
         return false;
     }
     if (!writedata(db, pos, data, n)) return false;
-    if (platform::filesync(db->handle) != 0 || !undoforget(db->undoHandle)) {
+    if (!syncdata(db) || !undoforget(db->undoHandle)) {
         stopwriting(db);
         return false;
     }
-    db->dataUnsynced = false;
     return true;
 }
 
