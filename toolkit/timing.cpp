@@ -11,31 +11,36 @@ namespace {
 // The PC timer: 1193180 counts a second, one tick every 65536 counts.
 constexpr int64_t timerHz = 1193180;
 constexpr int64_t countsPerTick = 65536;
+using Wide = unsigned __int128;
+constexpr Wide usPerTickScaled = Wide(countsPerTick) * 1000000; // microseconds x timerHz
+
+// The ticks since the monotonic clock's start at `us` microseconds, unwrapped.
+Wide tickat(int64_t us) {
+    return static_cast<Wide>(us) * timerHz / usPerTickScaled;
+}
+
+// Sleeps until the monotonic clock reaches `end`, waking again only if a sleep ended early:
+// a wait costs the processor next to nothing.
+void sleepuntil(int64_t end) {
+    for (int64_t now = platform::monotonicus(); now < end; now = platform::monotonicus())
+        platform::sleepus(end - now);
+}
 } // namespace
 
 uint32_t twticks() {
-    auto us = static_cast<unsigned __int128>(platform::monotonicus());
-    return static_cast<uint32_t>(us * timerHz / (countsPerTick * 1000000));
+    return static_cast<uint32_t>(tickat(platform::monotonicus()));
 }
 
 void twdelay(int ticks) {
     if (ticks <= 0) return;
-    // Sleep until the moment the tick count reaches its target, waking again only if a
-    // sleep ended early: a wait costs the processor next to nothing.
-    using Wide = unsigned __int128;
-    const auto now = static_cast<Wide>(platform::monotonicus());
-    const Wide target = now * timerHz / (countsPerTick * 1000000) + static_cast<Wide>(ticks);
-    const Wide scale = static_cast<Wide>(countsPerTick) * 1000000;
-    const auto end = static_cast<int64_t>((target * scale + timerHz - 1) / timerHz);
-    for (int64_t t = platform::monotonicus(); t < end; t = platform::monotonicus())
-        platform::sleepus(end - t);
+    // To the first microsecond of the target tick.
+    const Wide target = tickat(platform::monotonicus()) + static_cast<Wide>(ticks);
+    sleepuntil(static_cast<int64_t>((target * usPerTickScaled + timerHz - 1) / timerHz));
 }
 
 void twdelayms(int ms) {
     if (ms <= 0) return;
-    int64_t end = platform::monotonicus() + static_cast<int64_t>(ms) * 1000;
-    for (int64_t now = platform::monotonicus(); now < end; now = platform::monotonicus())
-        platform::sleepus(end - now);
+    sleepuntil(platform::monotonicus() + static_cast<int64_t>(ms) * 1000);
 }
 
 void twsound(int /*divisor*/, int ticks) {

@@ -1,6 +1,6 @@
 // Descent, finds, cursor movement, reading at the cursor, and marks.
-#include "engine/cbt/walk.h"
 #include "engine/cbt/lru.h"
+#include "engine/cbt/walk.h"
 #include "platform/filemap.h"
 
 namespace cbt {
@@ -290,7 +290,6 @@ struct Skip {
     Cursor at;
     int moved = 0;
     bool done = false; // on an entry not below the limit, at the end, or `most` moves made
-    bool slow = false; // the fast walk met a leaf it leaves to the checked one
 };
 
 // Moves over the entries after s.at in leaf n. False when a key looked at lies outside the
@@ -350,12 +349,11 @@ void skipPeeking(void* context) {
         if (!p) break;
         const Node n{const_cast<uint8_t*>(p), bt->blocksize};
         const int count = n.count();
-        if (!n.leaf() || count < 0 || count > (n.bs - kHeader) / kLeafSlot ||
-            s.at.index >= count || n.right() < 0 || n.right() > bt->last)
+        if (!n.leaf() || count < 0 || count > (n.bs - kHeader) / kLeafSlot || s.at.index >= count ||
+            n.right() < 0 || n.right() > bt->last)
             break;
         if (!skipInLeaf(s, n)) break;
     }
-    s.slow = !s.done;
 }
 
 } // namespace
@@ -374,7 +372,8 @@ int cbskip(TreeHandle* tree, const void* limit, int limitlen, int most, int* bel
         }
         s.at = {CB_OK, bt->head, -1};
     }
-    if (!platform::filemapguard(skipPeeking, &s)) s.slow = !s.done;
+    // A fault of the mapping cuts the fast walk short at a leaf it had not yet counted.
+    platform::filemapguard(skipPeeking, &s);
     // What the fast walk left, leaf by leaf through the pool, each leaf checked whole.
     while (!s.done) {
         Block b;

@@ -404,12 +404,9 @@ int isamsync(IsamDb* db) {
 
 int isamclose(IsamDb* db) {
     isamerror = ISAME_NONE;
+    // Ending a load writes the records it gathered; a failed write is reported here.
     if (!validdb(db, true)) return ISAM_FAILED;
-    int code = writegathered(db) ? 0 : ISAME_IOERROR;
-    if (db->loading) {
-        const int loaded = finishload(db);
-        if (code == 0) code = loaded;
-    }
+    int code = db->loading ? finishload(db) : 0;
     // After a failed write nothing more is written: the files stay as the last sync left
     // them, and the failure was reported when it happened.
     if (!db->writesFailed) {

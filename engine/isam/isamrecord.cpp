@@ -206,9 +206,8 @@ int isamreserve(IsamDb* db, IsamFields record) {
 
 int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
     isamerror = ISAME_NONE;
+    // A load goes on gathering records (see writedata); outside a load none are gathered.
     if (!validdb(db, true) || (index && !validindex(db, index, true))) return ISAM_FAILED;
-    // A load goes on gathering records (see writedata); any other add writes them first.
-    if (!db->loading && !writegathered(db)) return fail(ISAME_IOERROR);
     if (db->writesFailed) return fail(ISAME_IOERROR);
     std::vector<std::string_view> fields = recordfields(db, record);
     int32_t n = recordlength(fields);
