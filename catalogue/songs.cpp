@@ -4,6 +4,7 @@
 #include "catalogue/locate.h"
 #include "catalogue/locate_internal.h"
 #include "catalogue/view.h"
+#include "platform/console.h"
 #include "shell/app.h"
 #include "shell/dberrors.h"
 #include "shell/prompts.h"
@@ -61,6 +62,8 @@ void searchandlist(CatSongList& list) {
     openbox();
     const std::string searching = "Searching \"" + appbasename(appconfig.defaultDatabase) + "\"...";
     check(twcenter(0, appconfig.windowTextAttr, searching.c_str()));
+    // No key is read while the albums are searched: the window goes out now.
+    platform::console().flush();
     const int result = catsongsearch(locateexact != 0, catsongtext, list);
     twclose();
     if (result == -1) {

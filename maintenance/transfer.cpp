@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,19 +52,55 @@ long fieldnumber(const char* s) {
     return v;
 }
 
-// Compress stores every total time with its seconds below 60: 12:75 becomes 13:15.
-void normalisetotal() {
-    AlbumRecord& r = catrecord;
-    const long seconds = fieldnumber(r.totalseconds);
-    const long minutes = fieldnumber(r.totalminutes) + seconds / 60;
-    char m[16], s[16];
-    std::snprintf(m, sizeof m, "%ld", minutes);
-    std::snprintf(s, sizeof s, "%02ld", seconds % 60);
-    // A total too large for its field is left as it was rather than cut short.
-    if (std::strlen(m) >= sizeof r.totalminutes || std::strlen(s) >= sizeof r.totalseconds) return;
-    std::strcpy(r.totalminutes, m);
-    std::strcpy(r.totalseconds, s);
-}
+// One album of the source as loading it into the current record would give it, each field
+// cut to the room of its buffer there and fields the source lacks empty, but left in place
+// in the bytes read: no copy into the current record and back out again.
+struct SourceAlbum {
+    std::vector<char*> read; // as isamread gives them
+    const char* fields[catfieldcount + 1] = {};
+    char bytes[catmaxrecord + 1];
+    char minutes[sizeof AlbumRecord::totalminutes];
+    char seconds[sizeof AlbumRecord::totalseconds];
+
+    // isamread's result.
+    int load(IsamDb* db, IsamIndex* index) {
+        const int count = isamfieldcount(db);
+        if (count < 0) return ISAM_FAILED;
+        read.assign(static_cast<size_t>(count) + 1, nullptr);
+        const int result = isamread(db, index, read.data(), bytes, sizeof bytes);
+        if (result != ISAM_OK) return result;
+        for (int i = 0; i < catfieldcount; ++i) {
+            char* f = i < count ? read[static_cast<size_t>(i)] : nullptr;
+            if (!f) {
+                fields[i] = "";
+                continue;
+            }
+            // The fields lie one after the other, each with its zero byte.
+            char* next = i + 1 < count ? read[static_cast<size_t>(i) + 1] : nullptr;
+            const size_t length = next ? static_cast<size_t>(next - f - 1) : std::strlen(f);
+            const size_t room = static_cast<size_t>(catsizes[static_cast<size_t>(i)] - 1);
+            if (length > room) f[room] = '\0';
+            fields[i] = f;
+        }
+        fields[catfieldcount] = nullptr;
+        return result;
+    }
+
+    // Compress stores every total time with its seconds below 60: 12:75 becomes 13:15.
+    void normalisetotal() {
+        const long s = fieldnumber(fields[FLD_TOTALSECONDS]);
+        const long m = fieldnumber(fields[FLD_TOTALMINUTES]) + s / 60;
+        char mt[16], st[16];
+        std::snprintf(mt, sizeof mt, "%ld", m);
+        std::snprintf(st, sizeof st, "%02ld", s % 60);
+        // A total too large for its field is left as it was rather than cut short.
+        if (std::strlen(mt) >= sizeof minutes || std::strlen(st) >= sizeof seconds) return;
+        std::strcpy(minutes, mt);
+        std::strcpy(seconds, st);
+        fields[FLD_TOTALMINUTES] = minutes;
+        fields[FLD_TOTALSECONDS] = seconds;
+    }
+};
 
 // Source and target of one transfer, and how to give up.
 struct Transfer {
@@ -172,6 +209,7 @@ bool dbmtransfer(const char* source, const char* target, int mode) {
         break;
     }
 
+    SourceAlbum album;
     long count = 0;
     for (;;) {
         if (int key = dbmtypedkey()) {
@@ -183,15 +221,14 @@ bool dbmtransfer(const char* source, const char* target, int mode) {
                 return false;
             }
         }
-        catclear();
-        if (catload(t.source, from) != 1) {
+        if (album.load(t.source, from) != ISAM_OK) {
             // An album that cannot be read is left behind by a copy or an append; a
             // compress, which replaces the database, must not lose it.
             if (mode == DBM_COMPRESS) return t.fail(true);
             state = isamnext(t.source, from);
             if (state == -1) return t.fail(true);
         } else {
-            if (mode == DBM_COMPRESS) normalisetotal();
+            if (mode == DBM_COMPRESS) album.normalisetotal();
             if (++count % 10 == 0) {
                 char line[40];
                 std::snprintf(line, sizeof line, "Processing Record: %ld", count);
@@ -201,7 +238,7 @@ bool dbmtransfer(const char* source, const char* target, int mode) {
                 // still shows its count move on.
                 if (count % 1000 == 0) dbmshownow();
             }
-            if (isamadd(t.target, to, catfields) == -1) return t.fail(true);
+            if (isamadd(t.target, to, album.fields) == -1) return t.fail(true);
             state = isamnext(t.source, from);
             if (state == -1) return t.fail(true);
         }

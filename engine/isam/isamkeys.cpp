@@ -4,34 +4,76 @@
 #include "engine/isam/isamint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace isamimpl {
+
+KeyBatch::KeyBatch(KeyBatch&& other) noexcept
+    : arena_(other.arena_), used_(other.used_), room_(other.room_),
+      pending_(std::move(other.pending_)), scratch_(std::move(other.scratch_)) {
+    other.arena_ = nullptr;
+    other.used_ = other.room_ = 0;
+}
+
+KeyBatch::~KeyBatch() {
+    std::free(arena_);
+}
+
+namespace {
+
+// Eight bytes, the first one highest, with a..z made A..Z (foldcase on each byte at once).
+uint64_t foldedword(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = v << 8 | p[i];
+    constexpr uint64_t high = 0x8080808080808080ull;
+    const uint64_t low7 = v & ~high;
+    // The high bit of a byte of each sum is set when its low seven bits are at least 'a',
+    // and at least 'z' + 1; bytes with their own high bit set are no letters.
+    const uint64_t fromA = low7 + 0x1F1F1F1F1F1F1F1Full;
+    const uint64_t pastZ = low7 + 0x0505050505050505ull;
+    const uint64_t lower = fromA & ~pastZ & ~v & high;
+    return v - (lower >> 2);
+}
+
+} // namespace
 
 void KeyBatch::add(const uint8_t* key, int len, int32_t pos) {
     uint64_t head = 0;
     uint64_t next = 0;
+    const size_t offset = used_;
     if (len > 0) {
-        for (int i = 1; i <= 8; ++i)
-            head = head << 8 | (i < len ? foldcase(key[i]) : 0);
-        for (int i = 9; i <= 16; ++i)
-            next = next << 8 | (i < len ? foldcase(key[i]) : 0);
-        arena_.insert(arena_.end(), key, key + len);
+        const size_t n = static_cast<size_t>(len);
+        if (room_ - used_ < n) {
+            const size_t room = std::max({room_ * 2, used_ + n, size_t(1) << 16});
+            auto* grown = static_cast<uint8_t*>(std::realloc(arena_, room));
+            if (!grown) throw std::bad_alloc();
+            arena_ = grown;
+            room_ = room;
+        }
+        std::memcpy(arena_ + used_, key, n);
+        used_ += n;
+        // Bytes 1..16 after the index number, zero past the key's end.
+        uint8_t first[17] = {};
+        std::memcpy(first, key, std::min<size_t>(n, sizeof first));
+        head = foldedword(first + 1);
+        next = foldedword(first + 9);
     }
-    const size_t offset = arena_.size() - (len > 0 ? static_cast<size_t>(len) : 0);
     pending_.push_back({head, next, static_cast<uint32_t>(offset), len, pos});
 }
 
 void KeyBatch::droplast() {
     if (pending_.empty()) return;
     const Pending& p = pending_.back();
-    if (p.len > 0) arena_.resize(p.offset);
+    if (p.len > 0) used_ = p.offset;
     pending_.pop_back();
 }
 
 void KeyBatch::clear() {
     pending_.clear();
-    arena_.clear();
+    used_ = 0;
 }
 
 // The whole key order; keys that did not fit come first.
@@ -40,8 +82,8 @@ bool KeyBatch::before(const Pending& a, const Pending& b) const {
     if (a.head != b.head) return a.head < b.head;
     if (a.next != b.next) return a.next < b.next;
     const int n = std::min(a.len, b.len);
-    const uint8_t* x = arena_.data() + a.offset;
-    const uint8_t* y = arena_.data() + b.offset;
+    const uint8_t* x = arena_ + a.offset;
+    const uint8_t* y = arena_ + b.offset;
     for (int i = 17; i < n; ++i) {
         if (x[i] == y[i]) continue;
         const uint8_t fx = foldcase(x[i]);
@@ -53,10 +95,13 @@ bool KeyBatch::before(const Pending& a, const Pending& b) const {
 }
 
 // The keys arrive in file order, which is also the order of equal keys, so a stable radix
-// sort on the heads does most of the work; only runs of equal heads are then compared in
-// full.
+// sort on the heads does most of the work; runs of equal heads are then put in order by
+// their next eight bytes, and only runs equal in both are compared in full.
 void KeyBatch::sort() {
     std::vector<Pending>& v = pending_;
+    auto order = [this](const Pending& a, const Pending& b) { return before(a, b); };
+    // A copy made in the order of one of its indexes brings that index's keys in order.
+    if (std::is_sorted(v.begin(), v.end(), order)) return;
     // Keys that did not fit go first: they are only counted.
     auto fits =
         std::stable_partition(v.begin(), v.end(), [](const Pending& p) { return p.len < 0; });
@@ -81,16 +126,31 @@ void KeyBatch::sort() {
         std::swap(src, dst);
     }
     if (src != v.data() + from) std::copy(src, src + n, v.data() + from);
-    auto order = [this](const Pending& a, const Pending& b) { return before(a, b); };
-    for (size_t i = from; i < v.size();) {
+    // Equal heads are common (many albums share an artist): such a run is sorted on its
+    // next eight bytes, a comparison of two numbers, before any key is compared in full.
+    // Equal keys arrive in file order, which is already their order: runs of them are left
+    // as they are.
+    auto runend = [&v](size_t i, size_t end, auto same) {
         size_t j = i + 1;
-        while (j < v.size() && v[j].head == v[i].head)
+        while (j < end && same(v[i], v[j]))
             ++j;
-        // Equal keys are common (many albums share an artist) and arrive in file order,
-        // which is already their order: such runs are left as they are.
-        const auto first = v.begin() + static_cast<std::ptrdiff_t>(i);
-        const auto last = v.begin() + static_cast<std::ptrdiff_t>(j);
-        if (j - i > 1 && !std::is_sorted(first, last, order)) std::sort(first, last, order);
+        return j;
+    };
+    auto at = [&v](size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+    for (size_t i = from; i < v.size();) {
+        const size_t j = runend(
+            i, v.size(), [](const Pending& a, const Pending& b) { return a.head == b.head; });
+        if (j - i > 1 && !std::is_sorted(at(i), at(j), order)) {
+            std::sort(at(i), at(j),
+                      [](const Pending& a, const Pending& b) { return a.next < b.next; });
+            for (size_t k = i; k < j;) {
+                const size_t l = runend(
+                    k, j, [](const Pending& a, const Pending& b) { return a.next == b.next; });
+                if (l - k > 1 && !std::is_sorted(at(k), at(l), order))
+                    std::sort(at(k), at(l), order);
+                k = l;
+            }
+        }
         i = j;
     }
 }

@@ -120,23 +120,37 @@ int loadrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>
     return ISAM_OK;
 }
 
-// The first zero byte of buffer at or after `from`; buffer[count] is zero. Fields are mostly
-// a few bytes long: eight bytes are looked at together.
-int32_t nextzero(const char* buffer, int32_t from, int32_t count) {
-    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-    int32_t at = from;
+// Points fields[0..f-1] at the zero-terminated fields of buffer[0..count) (buffer[count] is
+// zero), fields past the end at nothing; the number of fields whose zero byte lies inside
+// the record. Fields are mostly a few bytes long: eight bytes are looked at together, and
+// each zero byte found in them ends a field.
+size_t splitfields(char* buffer, int32_t count, char** fields, size_t f) {
+    size_t i = 0;
+    int32_t start = 0;
+    auto end = [&](int32_t zero) {
+        fields[i++] = buffer + start;
+        start = zero + 1;
+    };
+    int32_t at = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        for (; at + 8 <= count; at += 8) {
+        constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+        for (; at + 8 <= count && i < f; at += 8) {
             uint64_t v;
             std::memcpy(&v, buffer + at, 8);
             // The high bit of each byte of `zero` is set exactly where v has a zero byte.
-            const uint64_t zero = ~(((v & low7) + low7) | v | low7);
-            if (zero) return at + (std::countr_zero(zero) >> 3);
+            uint64_t zero = ~(((v & low7) + low7) | v | low7);
+            for (; zero && i < f; zero &= zero - 1)
+                end(at + (std::countr_zero(zero) >> 3));
         }
+        at = std::min(at, count);
     }
-    while (buffer[at])
-        ++at;
-    return at;
+    for (; at < count && i < f; ++at)
+        if (buffer[at] == '\0') end(at);
+    const size_t complete = i;
+    if (i < f && start < count) fields[i++] = buffer + start; // runs to the end of the bytes
+    for (; i < f; ++i)
+        fields[i] = nullptr;
+    return complete;
 }
 
 // The position of the record under the index's cursor, or a state (-2/-3) or -1.
@@ -290,18 +304,7 @@ int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufs
         std::memcpy(buffer, slot.data() + 2, static_cast<size_t>(count));
     }
     buffer[count] = '\0';
-    int32_t at = 0;
-    size_t complete = 0; // fields whose zero byte lies inside the record
-    for (size_t i = 0; i < f; ++i) {
-        if (at < count) {
-            fields[i] = buffer + at;
-            const int32_t end = nextzero(buffer, at, count);
-            if (end < count) ++complete;
-            at = end + 1;
-        } else {
-            fields[i] = nullptr;
-        }
-    }
+    const size_t complete = splitfields(buffer, count, fields, f);
     fields[f] = nullptr;
     if (count == word && complete < f) return fail(ISAME_IOERROR); // damaged record
     return ISAM_OK;

@@ -25,10 +25,26 @@ class IsamLoading : public isamtest::IsamTest {
         EXPECT_EQ(isamaddindex(db, "Label", Fields{"Label"}), ISAM_OK);
         return db;
     }
-    // Artists repeat, in other letter case too; some labels are long.
+    // Artists repeat, in other letter case too, share their first eight or sixteen bytes,
+    // or carry bytes above 127 there; some labels are long.
     static Fields album(int i) {
-        static const char* artists[] = {"abba", "ABBA", "Blur", "blur", "Cream", "Abba"};
-        return Fields{"t" + std::to_string(i * 7919 % 1000), artists[i % 6],
+        static const char* artists[] = {"abba",
+                                        "ABBA",
+                                        "Blur",
+                                        "blur",
+                                        "Cream",
+                                        "Abba",
+                                        "Cream of the Crop",
+                                        "cream of the CROP",
+                                        "Cream of the Crop and More",
+                                        "CREAM OF THE CROP and less",
+                                        "Cream of the Crop~",
+                                        "\x8E\x84z",
+                                        "\x84z",
+                                        "\x84Z",
+                                        "\x8Ez{|}"};
+        constexpr size_t n = sizeof artists / sizeof *artists;
+        return Fields{"t" + std::to_string(i * 7919 % 1000), artists[size_t(i) * 7 % n],
                       std::to_string(1960 + i % 40),
                       "L" + std::string(size_t(i % 17 == 0 ? 300 : i % 9), 'x')};
     }
