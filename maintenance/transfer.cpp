@@ -9,10 +9,12 @@
 #include "shell/prompts.h"
 #include "toolkit/toolkit.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -43,21 +45,23 @@ IsamDb* createtarget(const char* name) {
 }
 
 // A decimal field as a number: leading blanks, then digits; no digits count as 0.
-long fieldnumber(const char* s) {
-    while (*s == ' ')
-        ++s;
+long fieldnumber(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
     long v = 0;
-    for (; *s >= '0' && *s <= '9' && v < 100000000; ++s)
-        v = v * 10 + (*s - '0');
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 100000000; ++i)
+        v = v * 10 + (s[i] - '0');
     return v;
 }
 
 // One album of the source as loading it into the current record would give it, each field
 // cut to the room of its buffer there and fields the source lacks empty, but left in place
-// in the bytes read: no copy into the current record and back out again.
+// in the bytes read: no copy into the current record and back out again, and the engine
+// takes the fields in one piece.
 struct SourceAlbum {
     std::vector<char*> read; // as isamread gives them
-    const char* fields[catfieldcount + 1] = {};
+    std::string_view fields[catfieldcount];
     char bytes[catmaxrecord + 1];
     char minutes[sizeof AlbumRecord::totalminutes];
     char seconds[sizeof AlbumRecord::totalseconds];
@@ -70,19 +74,17 @@ struct SourceAlbum {
         const int result = isamread(db, index, read.data(), bytes, sizeof bytes);
         if (result != ISAM_OK) return result;
         for (int i = 0; i < catfieldcount; ++i) {
-            char* f = i < count ? read[static_cast<size_t>(i)] : nullptr;
+            const char* f = i < count ? read[static_cast<size_t>(i)] : nullptr;
             if (!f) {
-                fields[i] = "";
+                fields[i] = {};
                 continue;
             }
             // The fields lie one after the other, each with its zero byte.
-            char* next = i + 1 < count ? read[static_cast<size_t>(i) + 1] : nullptr;
+            const char* next = i + 1 < count ? read[static_cast<size_t>(i) + 1] : nullptr;
             const size_t length = next ? static_cast<size_t>(next - f - 1) : std::strlen(f);
             const size_t room = static_cast<size_t>(catsizes[static_cast<size_t>(i)] - 1);
-            if (length > room) f[room] = '\0';
-            fields[i] = f;
+            fields[i] = std::string_view(f, std::min(length, room));
         }
-        fields[catfieldcount] = nullptr;
         return result;
     }
 
@@ -91,14 +93,23 @@ struct SourceAlbum {
         const long s = fieldnumber(fields[FLD_TOTALSECONDS]);
         const long m = fieldnumber(fields[FLD_TOTALMINUTES]) + s / 60;
         char mt[16], st[16];
-        std::snprintf(mt, sizeof mt, "%ld", m);
-        std::snprintf(st, sizeof st, "%02ld", s % 60);
+        const std::to_chars_result mr = std::to_chars(mt, mt + sizeof mt, m);
+        char* se = st;
+        if (s % 60 < 10) *se++ = '0';
+        const std::to_chars_result sr = std::to_chars(se, st + sizeof st, s % 60);
+        const std::string_view mv(mt, static_cast<size_t>(mr.ptr - mt));
+        const std::string_view sv(st, static_cast<size_t>(sr.ptr - st));
         // A total too large for its field is left as it was rather than cut short.
-        if (std::strlen(mt) >= sizeof minutes || std::strlen(st) >= sizeof seconds) return;
-        std::strcpy(minutes, mt);
-        std::strcpy(seconds, st);
-        fields[FLD_TOTALMINUTES] = minutes;
-        fields[FLD_TOTALSECONDS] = seconds;
+        if (mv.size() >= sizeof minutes || sv.size() >= sizeof seconds) return;
+        // Most totals are already so: their fields stay where they were read.
+        if (mv != fields[FLD_TOTALMINUTES]) fields[FLD_TOTALMINUTES] = copied(minutes, mv);
+        if (sv != fields[FLD_TOTALSECONDS]) fields[FLD_TOTALSECONDS] = copied(seconds, sv);
+    }
+
+    static std::string_view copied(char* to, std::string_view text) {
+        std::memcpy(to, text.data(), text.size());
+        to[text.size()] = '\0';
+        return {to, text.size()};
     }
 };
 
@@ -238,7 +249,7 @@ bool dbmtransfer(const char* source, const char* target, int mode) {
                 // still shows its count move on.
                 if (count % 1000 == 0) dbmshownow();
             }
-            if (isamadd(t.target, to, album.fields) == -1) return t.fail(true);
+            if (isamaddviews(t.target, to, album.fields, catfieldcount) == -1) return t.fail(true);
             state = isamnext(t.source, from);
             if (state == -1) return t.fail(true);
         }

@@ -103,13 +103,23 @@ void KeyBatch::sort() {
     // A copy made in the order of one of its indexes brings that index's keys in order.
     if (std::is_sorted(v.begin(), v.end(), order)) return;
     // Keys that did not fit go first: they are only counted.
-    auto fits =
-        std::stable_partition(v.begin(), v.end(), [](const Pending& p) { return p.len < 0; });
-    const size_t from = static_cast<size_t>(fits - v.begin());
+    size_t from = 0;
+    if (std::any_of(v.begin(), v.end(), [](const Pending& p) { return p.len < 0; }))
+        from = static_cast<size_t>(
+            std::stable_partition(v.begin(), v.end(), [](const Pending& p) { return p.len < 0; }) -
+            v.begin());
     const size_t n = v.size() - from;
-    scratch_.resize(v.size());
-    Pending* src = v.data() + from;
-    Pending* dst = scratch_.data() + from;
+    // The radix passes move each key's head and place, half the bytes of the whole entry;
+    // the entries follow in one pass at the end.
+    struct Place {
+        uint64_t head;
+        size_t at;
+    };
+    std::vector<Place> places(n), moved(n);
+    for (size_t i = 0; i < n; ++i)
+        places[i] = {v[from + i].head, from + i};
+    Place* src = places.data();
+    Place* dst = moved.data();
     // Eleven bits at a time: six passes, each skipped when every head has the same digit.
     constexpr int bits = 11;
     constexpr size_t digits = size_t(1) << bits;
@@ -125,7 +135,11 @@ void KeyBatch::sort() {
             dst[count[(src[i].head >> shift) & (digits - 1)]++] = src[i];
         std::swap(src, dst);
     }
-    if (src != v.data() + from) std::copy(src, src + n, v.data() + from);
+    scratch_.resize(v.size());
+    std::copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(from), scratch_.begin());
+    for (size_t i = 0; i < n; ++i)
+        scratch_[from + i] = v[src[i].at];
+    v.swap(scratch_);
     // Equal heads are common (many albums share an artist): such a run is sorted on its
     // next eight bytes, a comparison of two numbers, before any key is compared in full.
     // Equal keys arrive in file order, which is already their order: runs of them are left
@@ -173,6 +187,9 @@ int putkeys(IsamIndex* ix, const KeyBatch& batch, bool append, int32_t& done,
     CbAppender* to = append ? cbappendstart(ix->tree) : nullptr;
     if (append && !to) code = ISAME_CBTERROR;
     for (size_t i = 0; i < batch.count(); ++i) {
+        // Sorted keys lie all over the batch's store: the ones a few places on are asked
+        // for ahead, so that their bytes are at hand when their turn comes.
+        if (i + 8 < batch.count()) __builtin_prefetch(batch.at(i + 8).data);
         const KeyBatch::Key k = batch.at(i);
         if (k.len < 0) {
             code = code ? code : ISAME_KEYTOOLONG;

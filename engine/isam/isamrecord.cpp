@@ -53,19 +53,35 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word, const std::vector<std::s
     // Kept from one record to the next: adding many records allocates once.
     static std::vector<char> data;
     size_t size = 2;
-    for (std::string_view f : fields)
-        size += f.size() + 1;
+    // Whether the fields lie one after the other, each but the last followed by its zero
+    // byte: then they are copied in one piece.
+    bool together = !fields.empty();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        size += fields[i].size() + 1;
+        if (i > 0) {
+            const std::string_view before = fields[i - 1];
+            together = together && before.data() &&
+                       fields[i].data() == before.data() + before.size() + 1 &&
+                       before.data()[before.size()] == '\0';
+        }
+    }
     if (size == 2) size = 3;
     data.resize(size);
     char* out = data.data();
     *out++ = static_cast<char>(word & 0xFF);
     *out++ = static_cast<char>((word >> 8) & 0xFF);
     *out = '\0';
-    for (std::string_view f : fields) {
-        // Most fields are empty: no call for them.
-        if (!f.empty()) std::memcpy(out, f.data(), f.size());
-        out += f.size();
-        *out++ = '\0';
+    if (together) {
+        std::memcpy(out, fields.front().data(), size - 3);
+        out[size - 3] = '\0';
+        out += size - 2;
+    } else {
+        for (std::string_view f : fields) {
+            // Most fields are empty: no call for them.
+            if (!f.empty()) std::memcpy(out, f.data(), f.size());
+            out += f.size();
+            *out++ = '\0';
+        }
     }
     if (rest > 0) {
         data.push_back(static_cast<char>(-rest & 0xFF));
@@ -218,17 +234,38 @@ int isamreserve(IsamDb* db, IsamFields record) {
     return r == 0 ? 0 : ISAM_OK;
 }
 
-int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
-    isamerror = ISAME_NONE;
-    // A load goes on gathering records (see writedata); outside a load none are gathered.
-    if (!validdb(db, true) || (index && !validindex(db, index, true))) return ISAM_FAILED;
-    if (db->writesFailed) return fail(ISAME_IOERROR);
-    std::vector<std::string_view> fields = recordfields(db, record);
+namespace {
+
+// isamadd once the record is in fields, exactly F of them.
+int addfields(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>& fields) {
     int32_t n = recordlength(fields);
     if (n < 0) return fail(ISAME_IOERROR);
     if (db->loading) return changed(db, loadrecord(db, index, fields, n));
     if (!keysfit(db, fields)) return fail(ISAME_KEYTOOLONG);
     return changed(db, addrecord(db, index, fields, n));
+}
+
+// Whether a record may be added to db through index now.
+bool canadd(IsamDb* db, IsamIndex* index) {
+    isamerror = ISAME_NONE;
+    // A load goes on gathering records (see writedata); outside a load none are gathered.
+    if (!validdb(db, true) || (index && !validindex(db, index, true))) return false;
+    if (db->writesFailed) return fail(ISAME_IOERROR), false;
+    return true;
+}
+
+} // namespace
+
+int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
+    if (!canadd(db, index)) return ISAM_FAILED;
+    return addfields(db, index, recordfields(db, record));
+}
+
+int isamaddviews(IsamDb* db, IsamIndex* index, const std::string_view* fields, size_t count) {
+    if (!canadd(db, index)) return ISAM_FAILED;
+    std::vector<std::string_view> record(db->fieldNames.size());
+    std::copy_n(fields, std::min(count, record.size()), record.begin());
+    return addfields(db, index, record);
 }
 
 namespace {

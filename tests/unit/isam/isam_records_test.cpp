@@ -216,6 +216,50 @@ TEST_F(Slots, MissingTrailingFieldsAreStoredEmpty) {
     check();
 }
 
+// Fields given with their lengths are stored as their texts alone, whether they lie one
+// after the other with their zero bytes (copied in one piece) or not; the files end as
+// isamadd makes them.
+TEST_F(IsamFiles, FieldViewsAreStoredAsTheirTexts) {
+    using Views = std::vector<std::string_view>;
+    static const char together[] = "abc\0de\0f";
+    static const char nozeros[] = "abcXdeYf";
+    static const char cut[] = "abcd\0de\0f";
+    const struct {
+        const char* what;
+        Views views;
+        Fields stored;
+    } cases[] = {
+        {"in one buffer with zero bytes",
+         {{together, 3}, {together + 4, 2}, {together + 7, 1}},
+         Fields{"abc", "de", "f"}},
+        {"next to each other without zero bytes",
+         {{nozeros, 3}, {nozeros + 4, 2}, {nozeros + 7, 1}},
+         Fields{"abc", "de", "f"}},
+        {"one cut short of its zero byte",
+         {{cut, 3}, {cut + 5, 2}, {cut + 8, 1}},
+         Fields{"abc", "de", "f"}},
+        {"fewer than the fields", {{together, 3}}, Fields{"abc", "", ""}},
+    };
+    IsamDb* viewed = isamcreate("VIEWED", 512, Fields{"A", "B", "C"});
+    IsamDb* added = isamcreate("ADDED", 512, Fields{"A", "B", "C"});
+    ASSERT_NE(viewed, nullptr);
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(isamaddindex(viewed, "B", Fields{"B"}), ISAM_OK);
+    ASSERT_EQ(isamaddindex(added, "B", Fields{"B"}), ISAM_OK);
+    IsamIndex* phys = isamindex(viewed, "Physical Index");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(isamaddviews(viewed, phys, c.views.data(), c.views.size()), ISAM_OK);
+        EXPECT_EQ(readrecord(viewed, phys, 3), c.stored.values());
+        ASSERT_EQ(isamadd(added, nullptr, c.stored), ISAM_OK);
+    }
+    EXPECT_EQ(isamcheck(viewed), "");
+    ASSERT_EQ(isamclose(viewed), ISAM_OK);
+    ASSERT_EQ(isamclose(added), ISAM_OK);
+    EXPECT_EQ(isamtest::readbytes(path("VIEWED.TRX")), isamtest::readbytes(path("ADDED.TRX")));
+    EXPECT_EQ(isamtest::readbytes(path("VIEWED.IDX")), isamtest::readbytes(path("ADDED.IDX")));
+}
+
 // Files that this engine never writes: every read stays inside the bytes there and fails.
 TEST_F(IsamFiles, DamagedDataFilesAreErrorsNotCrashes) {
     IsamDb* db = isamcreate("BAD", 512, Fields{"A", "B"});

@@ -2,6 +2,7 @@
 // messages, the transfer window, and the files left behind.
 #include "dbmfixture.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -146,6 +147,32 @@ TEST_F(Transfers, ASourceWithoutItsIndexFileIsCopiedWholeInRecordOrder) {
     EXPECT_EQ(dbmtest::albumsof(copy, "Physical Index"), rockalbums);
     isamclose(copy);
     EXPECT_EQ(dbmtest::storedalbums("JAZZ").size(), rockalbums.size());
+    expectrockcurrent();
+}
+
+// A field longer than the album form's room for it (a database the program did not write)
+// is copied cut to that room, as the form shows it; the other fields are copied whole.
+TEST_F(Transfers, AFieldLongerThanItsRoomIsCopiedCutToIt) {
+    std::vector<Album> albums = dbmtest::numberedalbums(3);
+    albums[0][FLD_TITLE] = std::string(40, 'T');
+    albums[1][FLD_COMMENTS] = std::string(70, 'c');
+    albums[2][FLD_TOTALSECONDS] = "12345";
+    dbmtest::makedatabase("LONG", albums);
+    pickandname('l', "jazz");
+    dbmcopy();
+    std::vector<Album> want;
+    for (Album a : albums) {
+        for (int f = 0; f < catfieldcount; ++f)
+            if (a[size_t(f)].size() >= size_t(catsizes[size_t(f)]))
+                a[size_t(f)].resize(size_t(catsizes[size_t(f)] - 1));
+        want.push_back(a);
+    }
+    EXPECT_EQ(want[0][FLD_TITLE], std::string(27, 'T'));
+    EXPECT_EQ(want[2][FLD_TOTALSECONDS], "123");
+    std::vector<Album> copied = dbmtest::storedalbums("JAZZ");
+    std::sort(copied.begin(), copied.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(copied, want);
     expectrockcurrent();
 }
 
