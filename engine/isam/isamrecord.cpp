@@ -263,8 +263,10 @@ int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
 
 int isamaddviews(IsamDb* db, IsamIndex* index, const std::string_view* fields, size_t count) {
     if (!canadd(db, index)) return ISAM_FAILED;
-    std::vector<std::string_view> record(db->fieldNames.size());
-    std::copy_n(fields, std::min(count, record.size()), record.begin());
+    // An empty view may point nowhere: every field is given a place, as isamadd's have.
+    std::vector<std::string_view> record(db->fieldNames.size(), std::string_view(""));
+    for (size_t i = 0; i < std::min(count, record.size()); ++i)
+        if (fields[i].data()) record[i] = fields[i];
     return addfields(db, index, record);
 }
 
