@@ -4,22 +4,9 @@
 #include "engine/isam/isamint.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace isamimpl {
-
-KeyBatch::KeyBatch(KeyBatch&& other) noexcept
-    : arena_(other.arena_), used_(other.used_), room_(other.room_),
-      pending_(std::move(other.pending_)), scratch_(std::move(other.scratch_)) {
-    other.arena_ = nullptr;
-    other.used_ = other.room_ = 0;
-}
-
-KeyBatch::~KeyBatch() {
-    std::free(arena_);
-}
 
 namespace {
 
@@ -43,18 +30,10 @@ uint64_t foldedword(const uint8_t* p) {
 void KeyBatch::add(const uint8_t* key, int len, int32_t pos) {
     uint64_t head = 0;
     uint64_t next = 0;
-    const size_t offset = used_;
+    const size_t offset = arena_.size();
     if (len > 0) {
         const size_t n = static_cast<size_t>(len);
-        if (room_ - used_ < n) {
-            const size_t room = std::max({room_ * 2, used_ + n, size_t(1) << 16});
-            auto* grown = static_cast<uint8_t*>(std::realloc(arena_, room));
-            if (!grown) throw std::bad_alloc();
-            arena_ = grown;
-            room_ = room;
-        }
-        std::memcpy(arena_ + used_, key, n);
-        used_ += n;
+        arena_.insert(arena_.end(), key, key + n);
         // Bytes 1..16 after the index number, zero past the key's end.
         uint8_t first[17] = {};
         std::memcpy(first, key, std::min<size_t>(n, sizeof first));
@@ -67,13 +46,13 @@ void KeyBatch::add(const uint8_t* key, int len, int32_t pos) {
 void KeyBatch::droplast() {
     if (pending_.empty()) return;
     const Pending& p = pending_.back();
-    if (p.len > 0) used_ = p.offset;
+    if (p.len > 0) arena_.resize(p.offset);
     pending_.pop_back();
 }
 
 void KeyBatch::clear() {
     pending_.clear();
-    used_ = 0;
+    arena_.clear();
 }
 
 // The whole key order; keys that did not fit come first.
@@ -82,8 +61,8 @@ bool KeyBatch::before(const Pending& a, const Pending& b) const {
     if (a.head != b.head) return a.head < b.head;
     if (a.next != b.next) return a.next < b.next;
     const int n = std::min(a.len, b.len);
-    const uint8_t* x = arena_ + a.offset;
-    const uint8_t* y = arena_ + b.offset;
+    const uint8_t* x = arena_.data() + a.offset;
+    const uint8_t* y = arena_.data() + b.offset;
     for (int i = 17; i < n; ++i) {
         if (x[i] == y[i]) continue;
         const uint8_t fx = foldcase(x[i]);

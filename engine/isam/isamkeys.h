@@ -12,12 +12,6 @@ namespace isamimpl {
 
 class KeyBatch {
   public:
-    KeyBatch() = default;
-    KeyBatch(KeyBatch&& other) noexcept;
-    KeyBatch& operator=(KeyBatch&&) = delete;
-    KeyBatch(const KeyBatch&) = delete;
-    ~KeyBatch();
-
     // A key of len bytes for the record at pos; len -1 for a key that did not fit.
     void add(const uint8_t* key, int len, int32_t pos);
     // Takes the last key added out again, or gives it its record's position.
@@ -26,7 +20,7 @@ class KeyBatch {
     // Puts the keys in the tree's order; keys that did not fit come first.
     void sort();
     size_t count() const { return pending_.size(); }
-    size_t bytes() const { return used_; }
+    size_t bytes() const { return arena_.size(); }
     void clear();
 
     struct Key {
@@ -36,7 +30,7 @@ class KeyBatch {
     };
     Key at(size_t i) const {
         const Pending& p = pending_[i];
-        return {arena_ + p.offset, p.len, p.pos};
+        return {arena_.data() + p.offset, p.len, p.pos};
     }
 
   private:
@@ -52,11 +46,7 @@ class KeyBatch {
     };
     bool before(const Pending& a, const Pending& b) const;
 
-    // The keys as stored, one after the other. Grown with realloc, which moves a large block
-    // by remapping its pages instead of copying them.
-    uint8_t* arena_ = nullptr;
-    size_t used_ = 0;
-    size_t room_ = 0;
+    std::vector<uint8_t> arena_; // the keys as stored
     std::vector<Pending> pending_;
     std::vector<Pending> scratch_;
 };

@@ -44,8 +44,7 @@ int isamloadstart(IsamDb* db) {
     isamerror = ISAME_NONE;
     if (!validdb(db)) return ISAM_FAILED;
     if (db->loading) return ISAM_OK;
-    db->loadKeys.clear();
-    db->loadKeys.resize(db->indexes.size());
+    db->loadKeys.assign(db->indexes.size(), KeyBatch{});
     db->loading = true;
     return ISAM_OK;
 }
