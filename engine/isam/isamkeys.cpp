@@ -25,126 +25,230 @@ uint64_t foldedword(const uint8_t* p) {
     return v - (lower >> 2);
 }
 
+// Folded bytes, as foldedword gives them, of up to eight bytes; zero past the n given.
+uint64_t foldedpart(const uint8_t* p, int n) {
+    uint8_t bytes[8] = {};
+    if (n > 0) std::memcpy(bytes, p, static_cast<size_t>(n));
+    return foldedword(bytes);
+}
+
+// Room for `more` past the size, taken eight times as large as before when it runs out: a
+// batch grows to megabytes, and each move copies all it holds into memory touched for the
+// first time, while room not yet used costs nothing.
+template <typename V> void makeroom(V& v, size_t more) {
+    if (v.size() + more > v.capacity())
+        v.reserve(std::max(v.capacity() * 8, std::max<size_t>(v.size() + more, 4096)));
+}
+
+// Eight bytes of a key at one level of the sort, with the key's place in its run.
+struct Word {
+    uint64_t word;
+    uint32_t index; // in the run, so that equal numbers keep the keys' order
+};
+
+// Puts words in the order of their numbers, equal ones in the order given. A level's words
+// differ in a few of their bytes only (the letters of a few words of text), so a long run
+// is put in order by one counting pass for each byte in which they differ, lowest first.
+void sortwords(std::vector<Word>& words) {
+    const size_t n = words.size();
+    if (n <= 64) {
+        std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+            return a.word != b.word ? a.word < b.word : a.index < b.index;
+        });
+        return;
+    }
+    uint64_t differ = 0;
+    for (const Word& w : words)
+        differ |= w.word ^ words[0].word;
+    std::vector<Word> spare(n);
+    Word* src = words.data();
+    Word* dst = spare.data();
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((differ >> shift) & 0xFF) == 0) continue;
+        uint32_t count[257] = {};
+        for (size_t i = 0; i < n; ++i)
+            ++count[((src[i].word >> shift) & 0xFF) + 1];
+        for (size_t d = 0; d < 256; ++d)
+            count[d + 1] += count[d];
+        for (size_t i = 0; i < n; ++i)
+            dst[count[(src[i].word >> shift) & 0xFF]++] = src[i];
+        std::swap(src, dst);
+    }
+    if (src != words.data()) std::copy(src, src + n, words.data());
+}
+
 } // namespace
 
 void KeyBatch::add(const uint8_t* key, int len, int32_t pos) {
+    const size_t offset = store_.size();
+    makeroom(store_, sizeof(int32_t) + static_cast<size_t>(std::max(len, 0)));
+    makeroom(entries_, 1);
+    uint8_t length[sizeof(int32_t)];
+    std::memcpy(length, &len, sizeof length);
+    store_.insert(store_.end(), length, length + sizeof length);
     uint64_t head = 0;
-    uint64_t next = 0;
-    const size_t offset = arena_.size();
     if (len > 0) {
-        const size_t n = static_cast<size_t>(len);
-        arena_.insert(arena_.end(), key, key + n);
-        // Bytes 1..16 after the index number, zero past the key's end.
-        uint8_t first[17] = {};
-        std::memcpy(first, key, std::min<size_t>(n, sizeof first));
-        head = foldedword(first + 1);
-        next = foldedword(first + 9);
+        store_.insert(store_.end(), key, key + len);
+        // Bytes 1..8 after the index number, zero past the key's end.
+        head = len > 8 ? foldedword(key + 1) : foldedpart(key + 1, len - 1);
+    } else {
+        ++unfit_;
     }
-    pending_.push_back({head, next, static_cast<uint32_t>(offset), len, pos});
+    entries_.push_back({head, static_cast<uint32_t>(offset), pos});
 }
 
 void KeyBatch::droplast() {
-    if (pending_.empty()) return;
-    const Pending& p = pending_.back();
-    if (p.len > 0) arena_.resize(p.offset);
-    pending_.pop_back();
+    if (entries_.empty()) return;
+    const Entry& e = entries_.back();
+    if (length(e) < 0) --unfit_;
+    store_.resize(e.offset);
+    entries_.pop_back();
 }
 
 void KeyBatch::clear() {
-    pending_.clear();
-    arena_.clear();
+    entries_.clear();
+    store_.clear();
+    unfit_ = 0;
 }
 
-// The whole key order; keys that did not fit come first.
-bool KeyBatch::before(const Pending& a, const Pending& b) const {
-    if (a.len < 0 || b.len < 0) return a.len < 0 && b.len >= 0;
+int KeyBatch::length(const Entry& e) const {
+    int32_t len;
+    std::memcpy(&len, store_.data() + e.offset, sizeof len);
+    return len;
+}
+
+uint64_t KeyBatch::word(const Entry& e, int at) const {
+    const int len = length(e);
+    const uint8_t* key = store_.data() + e.offset + sizeof(int32_t);
+    if (at + 8 <= len) return foldedword(key + at);
+    return foldedpart(key + at, len - at);
+}
+
+// The whole key order; keys that did not fit come first, equal keys by position. The keys'
+// folded bytes before `from` (past the head) are known to be equal.
+bool KeyBatch::before(const Entry& a, const Entry& b, int from) const {
+    if (unfit_) {
+        const bool outa = length(a) < 0, outb = length(b) < 0;
+        if (outa || outb) return outa && !outb;
+    }
     if (a.head != b.head) return a.head < b.head;
-    if (a.next != b.next) return a.next < b.next;
-    const int n = std::min(a.len, b.len);
-    const uint8_t* x = arena_.data() + a.offset;
-    const uint8_t* y = arena_.data() + b.offset;
-    for (int i = 17; i < n; ++i) {
-        if (x[i] == y[i]) continue;
-        const uint8_t fx = foldcase(x[i]);
-        const uint8_t fy = foldcase(y[i]);
+    const int la = length(a), lb = length(b);
+    const uint8_t* x = store_.data() + a.offset + sizeof(int32_t);
+    const uint8_t* y = store_.data() + b.offset + sizeof(int32_t);
+    const int n = std::min(la, lb);
+    int at = from;
+    // Keys next to each other share long beginnings: equal bytes need no folding.
+    for (; at + 8 <= n; at += 8) {
+        uint64_t rx, ry;
+        std::memcpy(&rx, x + at, 8);
+        std::memcpy(&ry, y + at, 8);
+        if (rx == ry) continue;
+        const uint64_t fx = foldedword(x + at), fy = foldedword(y + at);
         if (fx != fy) return fx < fy;
     }
-    if (a.len != b.len) return a.len < b.len;
+    // Past the shorter key's end its bytes count as zero, and the shorter key goes first.
+    if (at < n) {
+        const uint64_t fx = word(a, at), fy = word(b, at);
+        if (fx != fy) return fx < fy;
+    }
+    if (la != lb) return la < lb;
     return a.pos < b.pos;
 }
 
-// The keys arrive in file order, which is also the order of equal keys, so a stable radix
-// sort on the heads does most of the work; runs of equal heads are then put in order by
-// their next eight bytes, and only runs equal in both are compared in full.
+// The keys arrive in position order, which is also the order of equal keys, so a stable
+// radix sort on the heads does most of the work; runs of equal heads are then ordered by
+// their next eight bytes, and so on.
 void KeyBatch::sort() {
-    std::vector<Pending>& v = pending_;
-    auto order = [this](const Pending& a, const Pending& b) { return before(a, b); };
+    auto& v = entries_;
     // A copy made in the order of one of its indexes brings that index's keys in order.
-    if (std::is_sorted(v.begin(), v.end(), order)) return;
+    if (std::is_sorted(v.begin(), v.end(),
+                       [this](const Entry& a, const Entry& b) { return before(a, b); }))
+        return;
     // Keys that did not fit go first: they are only counted.
     size_t from = 0;
-    if (std::any_of(v.begin(), v.end(), [](const Pending& p) { return p.len < 0; }))
+    if (unfit_) {
         from = static_cast<size_t>(
-            std::stable_partition(v.begin(), v.end(), [](const Pending& p) { return p.len < 0; }) -
+            std::stable_partition(v.begin(), v.end(),
+                                  [this](const Entry& e) { return length(e) < 0; }) -
             v.begin());
+    }
     const size_t n = v.size() - from;
-    // The radix passes move each key's head and place, half the bytes of the whole entry;
-    // the entries follow in one pass at the end.
-    struct Place {
-        uint64_t head;
-        size_t at;
-    };
-    std::vector<Place> places(n), moved(n);
-    for (size_t i = 0; i < n; ++i)
-        places[i] = {v[from + i].head, from + i};
-    Place* src = places.data();
-    Place* dst = moved.data();
+    if (n < 2) return;
     // Eleven bits at a time: six passes, each skipped when every head has the same digit.
+    // The six counts are taken in one walk of the entries.
     constexpr int bits = 11;
+    constexpr int passes = (64 + bits - 1) / bits;
     constexpr size_t digits = size_t(1) << bits;
-    std::vector<size_t> count(digits + 1);
-    for (int shift = 0; shift < 64; shift += bits) {
-        std::fill(count.begin(), count.end(), 0);
+    std::vector<uint32_t> counts(passes * digits);
+    Entry* src = v.data() + from;
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t h = src[i].head;
+        for (int p = 0; p < passes; ++p)
+            ++counts[p * digits + ((h >> (p * bits)) & (digits - 1))];
+    }
+    std::vector<Entry> spare(n);
+    Entry* dst = spare.data();
+    for (int p = 0; p < passes; ++p) {
+        uint32_t* c = counts.data() + p * digits;
+        const int shift = p * bits;
+        if (c[(src[0].head >> shift) & (digits - 1)] == n) continue;
+        uint32_t sum = 0;
+        for (size_t d = 0; d < digits; ++d) {
+            const uint32_t here = c[d];
+            c[d] = sum;
+            sum += here;
+        }
         for (size_t i = 0; i < n; ++i)
-            ++count[((src[i].head >> shift) & (digits - 1)) + 1];
-        if (n == 0 || count[((src[0].head >> shift) & (digits - 1)) + 1] == n) continue;
-        for (size_t b = 0; b < digits; ++b)
-            count[b + 1] += count[b];
-        for (size_t i = 0; i < n; ++i)
-            dst[count[(src[i].head >> shift) & (digits - 1)]++] = src[i];
+            dst[c[(src[i].head >> shift) & (digits - 1)]++] = src[i];
         std::swap(src, dst);
     }
-    scratch_.resize(v.size());
-    std::copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(from), scratch_.begin());
-    for (size_t i = 0; i < n; ++i)
-        scratch_[from + i] = v[src[i].at];
-    v.swap(scratch_);
-    // Equal heads are common (many albums share an artist): such a run is sorted on its
-    // next eight bytes, a comparison of two numbers, before any key is compared in full.
-    // Equal keys arrive in file order, which is already their order: runs of them are left
-    // as they are.
-    auto runend = [&v](size_t i, size_t end, auto same) {
-        size_t j = i + 1;
-        while (j < end && same(v[i], v[j]))
-            ++j;
-        return j;
-    };
-    auto at = [&v](size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (src != v.data() + from) std::copy(src, src + n, v.data() + from);
+    // Equal heads are common (many albums share an artist).
     for (size_t i = from; i < v.size();) {
-        const size_t j = runend(
-            i, v.size(), [](const Pending& a, const Pending& b) { return a.head == b.head; });
-        if (j - i > 1 && !std::is_sorted(at(i), at(j), order)) {
-            std::sort(at(i), at(j),
-                      [](const Pending& a, const Pending& b) { return a.next < b.next; });
-            for (size_t k = i; k < j;) {
-                const size_t l = runend(
-                    k, j, [](const Pending& a, const Pending& b) { return a.next == b.next; });
-                if (l - k > 1 && !std::is_sorted(at(k), at(l), order))
-                    std::sort(at(k), at(l), order);
-                k = l;
-            }
-        }
+        size_t j = i + 1;
+        while (j < v.size() && v[j].head == v[i].head)
+            ++j;
+        sortfrom(i, j, 9);
         i = j;
+    }
+}
+
+// Each level takes the next eight bytes of every key once, as a number, and sorts those
+// numbers with the keys' places, instead of comparing whole keys again and again.
+void KeyBatch::sortfrom(size_t first, size_t last, int at) {
+    auto& v = entries_;
+    const auto begin = v.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = v.begin() + static_cast<std::ptrdiff_t>(last);
+    auto order = [this, at](const Entry& a, const Entry& b) { return before(a, b, at); };
+    if (last - first <= 16) {
+        if (!std::is_sorted(begin, end, order)) std::sort(begin, end, order);
+        return;
+    }
+    std::vector<Word> words(last - first);
+    bool beyond = false; // some key goes on past these eight bytes
+    bool inorder = true;
+    for (size_t k = 0; k < words.size(); ++k) {
+        words[k] = {word(v[first + k], at), static_cast<uint32_t>(k)};
+        beyond = beyond || length(v[first + k]) > at + 8;
+        inorder = inorder && (k == 0 || words[k - 1].word <= words[k].word);
+    }
+    if (!beyond && words.front().word == words.back().word && inorder) {
+        // Equal keys but for zero bytes at their ends: by length, then position.
+        if (!std::is_sorted(begin, end, order)) std::sort(begin, end, order);
+        return;
+    }
+    if (!inorder) {
+        sortwords(words);
+        std::vector<Entry> run(begin, end);
+        for (size_t k = 0; k < words.size(); ++k)
+            v[first + k] = run[words[k].index];
+    }
+    for (size_t k = 0; k < words.size();) {
+        size_t l = k + 1;
+        while (l < words.size() && words[l].word == words[k].word)
+            ++l;
+        if (l - k > 1) sortfrom(first + k, first + l, at + 8);
+        k = l;
     }
 }
 

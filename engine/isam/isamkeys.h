@@ -16,11 +16,12 @@ class KeyBatch {
     void add(const uint8_t* key, int len, int32_t pos);
     // Takes the last key added out again, or gives it its record's position.
     void droplast();
-    void setlastpos(int32_t pos) { pending_.back().pos = pos; }
-    // Puts the keys in the tree's order; keys that did not fit come first.
+    void setlastpos(int32_t pos) { entries_.back().pos = pos; }
+    // Puts the keys in the tree's order; keys that did not fit come first, equal keys in
+    // the order of their records' positions.
     void sort();
-    size_t count() const { return pending_.size(); }
-    size_t bytes() const { return arena_.size(); }
+    size_t count() const { return entries_.size(); }
+    size_t bytes() const { return store_.size(); }
     void clear();
 
     struct Key {
@@ -29,26 +30,30 @@ class KeyBatch {
         int32_t pos;
     };
     Key at(size_t i) const {
-        const Pending& p = pending_[i];
-        return {arena_.data() + p.offset, p.len, p.pos};
+        const Entry& e = entries_[i];
+        return {store_.data() + e.offset + sizeof(int32_t), length(e), e.pos};
     }
 
   private:
     // Every key of a batch starts with the same index number, so the key order is that of
-    // the folded bytes after it: their first sixteen are kept as two numbers, which tell
-    // most pairs apart.
-    struct Pending {
-        uint64_t head;   // folded bytes 1..8, the first one highest
-        uint64_t next;   // folded bytes 9..16, likewise (keys often share their first eight)
-        uint32_t offset; // in the arenas (a few megabytes)
-        int len;         // -1: the key did not fit
+    // the folded bytes after it. An entry is sixteen bytes, moved whole by the sort: the
+    // first eight of those bytes as a number, which tells most pairs apart, and where the
+    // key lies in the store (its length, then its bytes).
+    struct Entry {
+        uint64_t head;   // folded bytes 1..8, the first one highest, zero past the end
+        uint32_t offset; // in the store (a few megabytes)
         int32_t pos;
     };
-    bool before(const Pending& a, const Pending& b) const;
+    int length(const Entry& e) const;
+    // Folded bytes at..at+7 of the entry's key as a number, zero past its end.
+    uint64_t word(const Entry& e, int at) const;
+    bool before(const Entry& a, const Entry& b, int from = 9) const;
+    // Orders entries [first, last), whose keys agree in their folded bytes 1..at-1.
+    void sortfrom(size_t first, size_t last, int at);
 
-    std::vector<uint8_t> arena_; // the keys as stored
-    std::vector<Pending> pending_;
-    std::vector<Pending> scratch_;
+    std::vector<uint8_t> store_; // each key's length (four bytes), then the key
+    std::vector<Entry> entries_;
+    size_t unfit_ = 0; // keys that did not fit
 };
 
 // Whether every key of the index sorts after the last entry of the tree: that entry belongs
