@@ -66,14 +66,28 @@ struct SourceAlbum {
     char minutes[sizeof AlbumRecord::totalminutes];
     char seconds[sizeof AlbumRecord::totalseconds];
 
+    size_t rooms[catfieldcount]; // each field's room in the current album, its zero aside
+
+    SourceAlbum() {
+        for (int i = 0; i < catfieldcount; ++i)
+            rooms[i] = static_cast<size_t>(catsizes[static_cast<size_t>(i)] - 1);
+    }
+
     // isamread's result.
     int load(IsamDb* db, IsamIndex* index) {
         const int count = isamfieldcount(db);
         if (count < 0) return ISAM_FAILED;
-        read.assign(static_cast<size_t>(count) + 1, nullptr);
+        read.resize(static_cast<size_t>(count) + 1); // isamread sets every one
         const int result = isamread(db, index, read.data(), bytes, sizeof bytes);
         if (result != ISAM_OK) return result;
-        for (int i = 0; i < catfieldcount; ++i) {
+        // Every field but the last one read ends where the next begins.
+        int i = 0;
+        for (; i + 1 < std::min(count, catfieldcount) && read[static_cast<size_t>(i) + 1]; ++i) {
+            const char* f = read[static_cast<size_t>(i)];
+            const size_t length = static_cast<size_t>(read[static_cast<size_t>(i) + 1] - f - 1);
+            fields[i] = std::string_view(f, std::min(length, rooms[i]));
+        }
+        for (; i < catfieldcount; ++i) {
             const char* f = i < count ? read[static_cast<size_t>(i)] : nullptr;
             if (!f) {
                 fields[i] = {};
@@ -82,8 +96,7 @@ struct SourceAlbum {
             // The fields lie one after the other, each with its zero byte.
             const char* next = i + 1 < count ? read[static_cast<size_t>(i) + 1] : nullptr;
             const size_t length = next ? static_cast<size_t>(next - f - 1) : std::strlen(f);
-            const size_t room = static_cast<size_t>(catsizes[static_cast<size_t>(i)] - 1);
-            fields[i] = std::string_view(f, std::min(length, room));
+            fields[i] = std::string_view(f, std::min(length, rooms[i]));
         }
         return result;
     }

@@ -7,6 +7,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace isamimpl;
 
@@ -55,14 +58,14 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word, const std::vector<std::s
     size_t size = 2;
     // Whether the fields lie one after the other, each but the last followed by its zero
     // byte: then they are copied in one piece.
-    bool together = !fields.empty();
+    const char* next = fields.empty() ? nullptr : fields.front().data();
+    bool together = next != nullptr;
     for (size_t i = 0; i < fields.size(); ++i) {
-        size += fields[i].size() + 1;
-        if (i > 0) {
-            const std::string_view before = fields[i - 1];
-            together = together && before.data() &&
-                       fields[i].data() == before.data() + before.size() + 1 &&
-                       before.data()[before.size()] == '\0';
+        const std::string_view f = fields[i];
+        size += f.size() + 1;
+        if (together) {
+            together = f.data() == next && (i == 0 || f.data()[-1] == '\0');
+            if (together) next = f.data() + f.size() + 1;
         }
     }
     if (size == 2) size = 3;
@@ -138,7 +141,7 @@ int loadrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>
 
 // Points fields[0..f-1] at the zero-terminated fields of buffer[0..count) (buffer[count] is
 // zero), fields past the end at nothing; the number of fields whose zero byte lies inside
-// the record. Fields are mostly a few bytes long: eight bytes are looked at together, and
+// the record. Fields are mostly a few bytes long: many bytes are looked at together, and
 // each zero byte found in them ends a field.
 size_t splitfields(char* buffer, int32_t count, char** fields, size_t f) {
     size_t i = 0;
@@ -148,6 +151,17 @@ size_t splitfields(char* buffer, int32_t count, char** fields, size_t f) {
         start = zero + 1;
     };
     int32_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: one bit for each zero byte.
+    const __m128i zeros = _mm_setzero_si128();
+    for (; at + 16 <= count && i < f; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + at));
+        auto zero = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zeros)));
+        for (; zero && i < f; zero &= zero - 1)
+            end(at + std::countr_zero(zero));
+    }
+    at = std::min(at, count);
+#else
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
         for (; at + 8 <= count && i < f; at += 8) {
@@ -160,6 +174,7 @@ size_t splitfields(char* buffer, int32_t count, char** fields, size_t f) {
         }
         at = std::min(at, count);
     }
+#endif
     for (; at < count && i < f; ++at)
         if (buffer[at] == '\0') end(at);
     const size_t complete = i;
@@ -264,9 +279,14 @@ int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
 int isamaddviews(IsamDb* db, IsamIndex* index, const std::string_view* fields, size_t count) {
     if (!canadd(db, index)) return ISAM_FAILED;
     // An empty view may point nowhere: every field is given a place, as isamadd's have.
-    std::vector<std::string_view> record(db->fieldNames.size(), std::string_view(""));
-    for (size_t i = 0; i < std::min(count, record.size()); ++i)
-        if (fields[i].data()) record[i] = fields[i];
+    // Kept from one record to the next: adding many records allocates once.
+    static std::vector<std::string_view> record;
+    record.resize(db->fieldNames.size());
+    const size_t given = std::min(count, record.size());
+    for (size_t i = 0; i < given; ++i)
+        record[i] = fields[i].data() ? fields[i] : std::string_view("");
+    std::fill(record.begin() + static_cast<std::ptrdiff_t>(given), record.end(),
+              std::string_view(""));
     return addfields(db, index, record);
 }
 
