@@ -80,14 +80,7 @@ struct SourceAlbum {
         read.resize(static_cast<size_t>(count) + 1); // isamread sets every one
         const int result = isamread(db, index, read.data(), bytes, sizeof bytes);
         if (result != ISAM_OK) return result;
-        // Every field but the last one read ends where the next begins.
-        int i = 0;
-        for (; i + 1 < std::min(count, catfieldcount) && read[static_cast<size_t>(i) + 1]; ++i) {
-            const char* f = read[static_cast<size_t>(i)];
-            const size_t length = static_cast<size_t>(read[static_cast<size_t>(i) + 1] - f - 1);
-            fields[i] = std::string_view(f, std::min(length, rooms[i]));
-        }
-        for (; i < catfieldcount; ++i) {
+        for (int i = 0; i < catfieldcount; ++i) {
             const char* f = i < count ? read[static_cast<size_t>(i)] : nullptr;
             if (!f) {
                 fields[i] = {};
