@@ -3,6 +3,9 @@
 // copied onto the last leaf, a node that is full goes to the file whole and a new right
 // sibling is begun, and only then does its parent learn of it. So every node but the last
 // of each level ends full, and no entry costs a search, a shift or a split.
+// New blocks come in runs at the file's end: the room for a run is taken on the disk first,
+// the nodes written into it are gathered here, and the run goes to the file in one write
+// once it is used up, instead of a write of zeros and then a copy for each block.
 #include "engine/cbt/walk.h"
 
 #include <new>
@@ -93,6 +96,15 @@ struct CbAppender {
     std::vector<cbt::EdgeNode> levels; // the leaf first, the root last
     std::vector<int32_t> spare;        // blocks the file grew by that are not used yet
     bool failed = false;
+    // The run of new blocks being filled: blocks runFirst.. onwards, their images in run.
+    int32_t runFirst = 0;
+    int runCount = 0;
+    std::vector<uint8_t> run;
+    bool lostWrite = false; // a block of a run is still owed to the file
+
+    uint8_t* inRun(int32_t block);
+    bool putRun();
+    void dropUnused();
 
     bool load();
     bool add(const void* key, int len, int32_t item);
@@ -106,19 +118,64 @@ struct CbAppender {
 
 using namespace cbt;
 
+// The image of a block of the run being filled, or null for any other block.
+uint8_t* CbAppender::inRun(int32_t block) {
+    if (block < runFirst || block >= runFirst + runCount) return nullptr;
+    return run.data() + static_cast<size_t>(block - runFirst) * static_cast<size_t>(bt->blocksize);
+}
+
+// The run goes to the file. Should the write fail, each block is written on its own from a
+// buffer of the pool, where one that cannot be written either stays owed to the file, as
+// any other node whose write fails.
+bool CbAppender::putRun() {
+    if (runCount == 0) return true;
+    const int count = runCount;
+    runCount = 0;
+    if (lruwriterun(bt->file, runFirst, count, run.data()) == 1) return true;
+    bool ok = true;
+    const auto bs = static_cast<size_t>(bt->blocksize);
+    for (int i = 0; i < count; ++i) {
+        Block b;
+        if (!b.fresh(bt, runFirst + i, CBC_INSERTKEY)) {
+            ok = false;
+            continue;
+        }
+        std::memcpy(b.data(), run.data() + static_cast<size_t>(i) * bs, bs);
+        b.dirty();
+        ok = b.writeNow(CBC_INSERTKEY) && ok;
+    }
+    return ok;
+}
+
+// The blocks of the run not taken are the last ones (the lowest is taken first): the run,
+// and the file, end before them.
+void CbAppender::dropUnused() {
+    if (runCount == 0 || spare.empty()) return;
+    const int32_t from = spare.back();
+    runCount = from - runFirst;
+    bt->last = from - 1;
+    spare.clear();
+}
+
 bool CbAppender::newBlock(int32_t& n) {
     if (bt->freelist == 0) {
-        // The file grows by a run of blocks at a time, not a write per block; what is left
-        // of the run goes on the free list at the end.
+        // The file grows by a run of blocks at a time; the file ends after the last one used
+        // (see dropUnused). A run ends on a page of the file, so that no write of a run
+        // shares a page with the next one.
         if (spare.empty()) {
-            constexpr int run = 32;
+            if (!putRun()) lostWrite = true;
             const int32_t first = bt->last + 1;
-            if (lrugrow(bt->file, first, run) != 1) {
+            const int page = bt->blocksize < 4096 ? 4096 / bt->blocksize : 1;
+            const int count = 256 + (page - (first + 256) % page) % page;
+            if (lrureserve(bt->file, bt->last, count) != 1) {
                 fail(CBE_NEWBLOCK, CBC_GETBLOCK);
                 return false;
             }
-            bt->last += run;
-            for (int32_t b = first + run - 1; b >= first; --b)
+            bt->last += count;
+            runFirst = first;
+            runCount = count;
+            run.assign(static_cast<size_t>(count) * static_cast<size_t>(bt->blocksize), 0);
+            for (int32_t b = first + count - 1; b >= first; --b)
                 spare.push_back(b);
         }
         n = spare.back();
@@ -132,6 +189,11 @@ bool CbAppender::newBlock(int32_t& n) {
 }
 
 bool CbAppender::write(const EdgeNode& e, int32_t right, bool now) {
+    if (uint8_t* image = inRun(e.block)) {
+        std::memset(image, 0, static_cast<size_t>(bt->blocksize));
+        layout(e, image, bt->blocksize, right);
+        return true;
+    }
     Block b;
     if (!b.fresh(bt, e.block, CBC_INSERTKEY)) return false;
     layout(e, b.data(), bt->blocksize, right);
@@ -236,7 +298,7 @@ bool CbAppender::grow(size_t level, const void* key, int len, int32_t item) {
     }
     EdgeNode& parent = levels[top + 1];
     parent.push(key, len, item, child, shares(parent, key, len));
-    return ok;
+    return ok && !lostWrite;
 }
 
 bool CbAppender::add(const void* key, int len, int32_t item) {
@@ -304,6 +366,8 @@ int cbappendend(CbAppender* a) {
     if (valid(a->tree)) {
         for (const EdgeNode& e : a->levels)
             ok = a->write(e, 0, true) && ok;
+        a->dropUnused();
+        ok = a->putRun() && !a->lostWrite && ok;
         // Highest first onto the list, so that the lowest is taken first.
         for (int32_t b : a->spare)
             a->giveBack(b);

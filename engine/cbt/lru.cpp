@@ -534,22 +534,25 @@ int lrublocksize(const BlockFile* file) {
     return knownFile(file) ? file->blocksize : 0;
 }
 
-int lrugrow(BlockFile* file, int32_t from, int count) {
+int lruwriterun(BlockFile* file, int32_t from, int count, const uint8_t* images) {
     lruerror = LRU_OK;
     if (!knownFile(file)) {
         lruerror = LRU_BADFILE;
         return -1;
     }
-    if (from < 0 || count < 1) {
+    if (from < 0 || count < 1 || !images) {
         lruerror = LRU_IO;
         return -1;
     }
-    const std::vector<uint8_t> zeros(static_cast<size_t>(count) * file->blocksize);
+    if (file->discarded) return 1;
+    // A buffer still holding one of these blocks would hand out what the file no longer has.
+    for (int i = 0; i < count; ++i)
+        if (PoolBuffer* b = findHeld(file->pool, file->handle, from + i); b && b->lock == 0)
+            empty(file->pool, b);
+    file->unsynced = true; // even a failed write may have changed the file
+    const size_t size = static_cast<size_t>(count) * static_cast<size_t>(file->blocksize);
     const int64_t offset = static_cast<int64_t>(from) * file->blocksize;
-    const long n = file->map
-                       ? platform::filemapwrite(file->map, offset, zeros.data(), zeros.size())
-                       : platform::filewrite(file->handle, offset, zeros.data(), zeros.size());
-    if (n != static_cast<long>(zeros.size())) {
+    if (platform::filemapwrite(file->map, offset, images, size) != static_cast<long>(size)) {
         lruerror = LRU_IO;
         return -1;
     }

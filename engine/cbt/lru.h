@@ -43,9 +43,10 @@ int lrureserve(BlockFile* file, int32_t last, int blocks);
 // so that the disk keeps what it last had.
 void lrudiscard(BlockFile* file);
 int lrublocksize(const BlockFile* file);
-// Writes count zero blocks from block `from` on (the end of the file) in one write, so that
-// a run of new blocks exists on disk before any is used. 1, or -1 with lruerror set.
-int lrugrow(BlockFile* file, int32_t from, int count);
+// Writes the images of count blocks from block `from` on in one write, as buffers of the
+// pool do not hold them (the blocks a run at the file's end gathered). 1, or -1 with
+// lruerror set.
+int lruwriterun(BlockFile* file, int32_t from, int count, const uint8_t* images);
 // Size of the file on disk in bytes, or -1.
 int64_t lrufilesize(const BlockFile* file);
 // With `checked` given, it is told whether the block carries the sound mark (below).

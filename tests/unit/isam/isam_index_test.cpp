@@ -389,7 +389,9 @@ TEST_F(IsamIndexes, ADefinitionCutShortByTheDiskLeavesTheDatabaseAsItWas) {
     for (int i = 0; i < 300; ++i)
         add(Fields{std::to_string(i * 7919 % 1000) + std::string(60, 't'), "a", "", ""});
     ASSERT_EQ(isamflush(db), ISAM_OK);
-    for (int failing : {0, 10, 40}) {
+    // The definition's writes, the write of the new blocks, and the nodes written on their
+    // own after that failed.
+    for (int failing : {0, 2, 3}) {
         writesBeforeFailure = failing;
         writesSeen = 0;
         platform::setfilewritehook(failAFewWrites);
@@ -403,7 +405,7 @@ TEST_F(IsamIndexes, ADefinitionCutShortByTheDiskLeavesTheDatabaseAsItWas) {
     platform::setfilewritehook(failAFewWrites);
     ASSERT_EQ(isamaddindex(db, "Title", Fields{"Title"}), ISAM_OK);
     platform::setfilewritehook(nullptr);
-    EXPECT_GT(writesSeen, 40); // so each failure above fell inside a build
+    EXPECT_GT(writesSeen, 3); // so each failure above fell inside a build
     EXPECT_EQ(titles(isamindex(db, "Title")).size(), 300u);
     EXPECT_EQ(isamcheck(db), "");
 }
