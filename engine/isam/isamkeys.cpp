@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace isamimpl {
 
@@ -81,14 +82,12 @@ void sortwords(std::vector<Word>& words) {
 
 void KeyBatch::add(const uint8_t* key, int len, int32_t pos) {
     const size_t offset = store_.size();
-    makeroom(store_, sizeof(int32_t) + static_cast<size_t>(std::max(len, 0)));
     makeroom(entries_, 1);
-    uint8_t length[sizeof(int32_t)];
-    std::memcpy(length, &len, sizeof length);
-    store_.insert(store_.end(), length, length + sizeof length);
+    uint8_t* at = store_.extend(sizeof(int32_t) + static_cast<size_t>(std::max(len, 0)));
+    std::memcpy(at, &len, sizeof len);
     uint64_t head = 0;
     if (len > 0) {
-        store_.insert(store_.end(), key, key + len);
+        std::memcpy(at + sizeof len, key, static_cast<size_t>(len));
         // Bytes 1..8 after the index number, zero past the key's end.
         head = len > 8 ? foldedword(key + 1) : foldedpart(key + 1, len - 1);
     } else {
@@ -101,13 +100,13 @@ void KeyBatch::droplast() {
     if (entries_.empty()) return;
     const Entry& e = entries_.back();
     if (length(e) < 0) --unfit_;
-    store_.resize(e.offset);
+    store_.shrink(e.offset);
     entries_.pop_back();
 }
 
 void KeyBatch::clear() {
     entries_.clear();
-    store_.clear();
+    store_.shrink(0);
     unfit_ = 0;
 }
 
@@ -186,8 +185,9 @@ void KeyBatch::sort() {
         for (int p = 0; p < passes; ++p)
             ++counts[p * digits + ((h >> (p * bits)) & (digits - 1))];
     }
-    std::vector<Entry> spare(n);
-    Entry* dst = spare.data();
+    // Every entry is written before it is read: no need to clear the room first.
+    const std::unique_ptr<Entry[]> spare(new Entry[n]);
+    Entry* dst = spare.get();
     for (int p = 0; p < passes; ++p) {
         uint32_t* c = counts.data() + p * digits;
         const int shift = p * bits;

@@ -2,6 +2,8 @@
 // into an index's tree, appended at its end when they all sort after what it holds.
 #pragma once
 
+#include "platform/growingmemory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -51,7 +53,7 @@ class KeyBatch {
     // Orders entries [first, last), whose keys agree in their folded bytes 1..at-1.
     void sortfrom(size_t first, size_t last, int at);
 
-    std::vector<uint8_t> store_; // each key's length (four bytes), then the key
+    platform::GrowingMemory store_; // each key's length (four bytes), then the key
     std::vector<Entry> entries_;
     size_t unfit_ = 0; // keys that did not fit
 };
