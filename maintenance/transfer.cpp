@@ -60,7 +60,6 @@ long fieldnumber(std::string_view s) {
 // in the bytes read: no copy into the current record and back out again, and the engine
 // takes the fields in one piece.
 struct SourceAlbum {
-    std::vector<char*> read; // as isamread gives them
     std::string_view fields[catfieldcount];
     char bytes[catmaxrecord + 1];
     char minutes[sizeof AlbumRecord::totalminutes];
@@ -73,25 +72,9 @@ struct SourceAlbum {
             rooms[i] = static_cast<size_t>(catsizes[static_cast<size_t>(i)] - 1);
     }
 
-    // isamread's result.
+    // isamread's result; the fields are cut to their rooms as they are found.
     int load(IsamDb* db, IsamIndex* index) {
-        const int count = isamfieldcount(db);
-        if (count < 0) return ISAM_FAILED;
-        read.resize(static_cast<size_t>(count) + 1); // isamread sets every one
-        const int result = isamread(db, index, read.data(), bytes, sizeof bytes);
-        if (result != ISAM_OK) return result;
-        for (int i = 0; i < catfieldcount; ++i) {
-            const char* f = i < count ? read[static_cast<size_t>(i)] : nullptr;
-            if (!f) {
-                fields[i] = {};
-                continue;
-            }
-            // The fields lie one after the other, each with its zero byte.
-            const char* next = i + 1 < count ? read[static_cast<size_t>(i) + 1] : nullptr;
-            const size_t length = next ? static_cast<size_t>(next - f - 1) : std::strlen(f);
-            fields[i] = std::string_view(f, std::min(length, rooms[i]));
-        }
-        return result;
+        return isamreadviews(db, index, fields, catfieldcount, rooms, bytes, sizeof bytes);
     }
 
     // Compress stores every total time with its seconds below 60: 12:75 becomes 13:15.

@@ -97,6 +97,11 @@ int isamaddviews(IsamDb* db, IsamIndex* index, const std::string_view* fields, s
 // Fills fields[0..F] (F + 1 pointers) with pointers into buffer; fields past the bytes
 // that fit in bufsize - 1 are null.
 int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufsize);
+// isamread giving fields[0..count) as texts with their lengths in buffer, each cut to at
+// most limits[i] bytes (none cut when limits is null); fields the record lacks are empty
+// and point nowhere. Only those fields need be whole for the record to be read.
+int isamreadviews(IsamDb* db, IsamIndex* index, std::string_view* fields, size_t count,
+                  const size_t* limits, char* buffer, int bufsize);
 int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record);
 int isamdelete(IsamDb* db, IsamIndex* index);
 

@@ -100,7 +100,7 @@ int physicalnext(IsamDb* db, IsamIndex* ix) {
 
 namespace isamimpl {
 
-int keyfromrecord(const IsamIndex* ix, const std::vector<std::string_view>& rec) {
+int keyfromrecord(const IsamIndex* ix, FieldViews rec) {
     size_t at = 0;
     uint8_t* k = keyBuffer.data();
     if (keyBuffer.empty()) return fail(ISAME_KEYTOOLONG);

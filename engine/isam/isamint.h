@@ -8,6 +8,7 @@
 #include "engine/isam/isamkeys.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,6 +88,9 @@ struct IsamDb {
 };
 
 namespace isamimpl {
+
+// A record's fields as texts with their lengths, one for each field of the database.
+using FieldViews = std::span<const std::string_view>;
 
 // Engine state shared by the files of the layer.
 extern std::vector<IsamDb*> openDbs;
@@ -198,7 +202,7 @@ class SlotScanner {
 };
 
 // Key building into the shared key buffer; length, or -1 with "Key too long".
-int keyfromrecord(const IsamIndex* index, const std::vector<std::string_view>& rec);
+int keyfromrecord(const IsamIndex* index, FieldViews rec);
 int keyfromvalues(const IsamIndex* index, IsamFields values);
 // The state of a keyed index taken from its tree cursor.
 int statefromcursor(IsamIndex* index);

@@ -31,7 +31,7 @@ std::vector<std::string_view> recordfields(const IsamDb* db, IsamFields record) 
     return out;
 }
 
-int32_t recordlength(const std::vector<std::string_view>& fields) {
+int32_t recordlength(FieldViews fields) {
     int64_t n = 0;
     for (std::string_view f : fields)
         n += static_cast<int64_t>(f.size()) + 1;
@@ -42,7 +42,7 @@ int32_t recordlength(const std::vector<std::string_view>& fields) {
 
 // Every key of the record must fit the key buffer before anything is written, so a refused
 // record leaves no trace.
-bool keysfit(IsamDb* db, const std::vector<std::string_view>& fields) {
+bool keysfit(IsamDb* db, FieldViews fields) {
     for (IsamIndex* ix : db->indexes)
         if (ix->tree && keyfromrecord(ix, fields) < 0) return false;
     return true;
@@ -51,8 +51,8 @@ bool keysfit(IsamDb* db, const std::vector<std::string_view>& fields) {
 // Writes the record's slot at pos. With `rest` set, the record is shorter than the slot it
 // rewrites and the rest of the slot becomes a free slot of `rest` bytes: its length word
 // goes out in the same write, so the data file never holds the shorter record without it.
-bool writerecord(IsamDb* db, int32_t pos, int32_t word, const std::vector<std::string_view>& fields,
-                 int32_t rest = 0, bool over = false) {
+bool writerecord(IsamDb* db, int32_t pos, int32_t word, FieldViews fields, int32_t rest = 0,
+                 bool over = false) {
     // Kept from one record to the next: adding many records allocates once.
     static std::vector<char> data;
     size_t size = 2;
@@ -106,8 +106,7 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word, const std::vector<std::s
 // isamadd while loading: the record written and its keys kept, each key built once. The
 // keys are built before the record's place is taken, so that a key that does not fit
 // changes nothing; a failure leaves none of the record's keys kept.
-int loadrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>& fields,
-               int32_t n) {
+int loadrecord(IsamDb* db, IsamIndex* index, FieldViews fields, int32_t n) {
     size_t kept = 0;
     int code = 0;
     for (; kept < db->indexes.size(); ++kept) {
@@ -139,15 +138,17 @@ int loadrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>
     return ISAM_OK;
 }
 
-// Points fields[0..f-1] at the zero-terminated fields of buffer[0..count) (buffer[count] is
-// zero), fields past the end at nothing; the number of fields whose zero byte lies inside
-// the record. Fields are mostly a few bytes long: many bytes are looked at together, and
-// each zero byte found in them ends a field.
-size_t splitfields(char* buffer, int32_t count, char** fields, size_t f) {
+// Finds the zero-terminated fields of buffer[0..count) (buffer[count] is zero), at most f
+// of them: field(i, start, length) for each; the number of fields whose zero byte lies
+// inside the record. A field that runs to the end of the bytes (they were cut short) is
+// given too, and then fields past the end with start -1. Fields are mostly a few bytes
+// long: many bytes are looked at together, and each zero byte found in them ends a field.
+template <typename Field>
+size_t splitfields(const char* buffer, int32_t count, size_t f, Field field) {
     size_t i = 0;
     int32_t start = 0;
     auto end = [&](int32_t zero) {
-        fields[i++] = buffer + start;
+        field(i++, start, zero - start);
         start = zero + 1;
     };
     int32_t at = 0;
@@ -178,9 +179,9 @@ size_t splitfields(char* buffer, int32_t count, char** fields, size_t f) {
     for (; at < count && i < f; ++at)
         if (buffer[at] == '\0') end(at);
     const size_t complete = i;
-    if (i < f && start < count) fields[i++] = buffer + start; // runs to the end of the bytes
+    if (i < f && start < count) field(i++, start, count - start); // runs to the end of the bytes
     for (; i < f; ++i)
-        fields[i] = nullptr;
+        field(i, -1, 0);
     return complete;
 }
 
@@ -218,9 +219,9 @@ int changed(IsamDb* db, int result) {
     return result;
 }
 
-int addrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>& fields, int32_t n);
+int addrecord(IsamDb* db, IsamIndex* index, FieldViews fields, int32_t n);
 int rewriterecord(IsamDb* db, IsamIndex* index, int32_t pos, const Record& old, int32_t oldlen,
-                  const std::vector<std::string_view>& fields, int32_t n);
+                  FieldViews fields, int32_t n);
 int deleterecord(IsamDb* db, int32_t pos, const Record& old, int32_t oldlen);
 
 } // namespace
@@ -252,7 +253,7 @@ int isamreserve(IsamDb* db, IsamFields record) {
 namespace {
 
 // isamadd once the record is in fields, exactly F of them.
-int addfields(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>& fields) {
+int addfields(IsamDb* db, IsamIndex* index, FieldViews fields) {
     int32_t n = recordlength(fields);
     if (n < 0) return fail(ISAME_IOERROR);
     if (db->loading) return changed(db, loadrecord(db, index, fields, n));
@@ -278,6 +279,10 @@ int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
 
 int isamaddviews(IsamDb* db, IsamIndex* index, const std::string_view* fields, size_t count) {
     if (!canadd(db, index)) return ISAM_FAILED;
+    // A view for every field, each with a place: taken as they are.
+    if (count == db->fieldNames.size() &&
+        std::all_of(fields, fields + count, [](std::string_view f) { return f.data(); }))
+        return addfields(db, index, FieldViews(fields, count));
     // An empty view may point nowhere: every field is given a place, as isamadd's have.
     // Kept from one record to the next: adding many records allocates once.
     static std::vector<std::string_view> record;
@@ -292,8 +297,7 @@ int isamaddviews(IsamDb* db, IsamIndex* index, const std::string_view* fields, s
 
 namespace {
 
-int addrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>& fields,
-              int32_t n) {
+int addrecord(IsamDb* db, IsamIndex* index, FieldViews fields, int32_t n) {
     int32_t word = 0;
     int32_t pos = findspace(db, n, word);
     if (pos < 0) return ISAM_FAILED;
@@ -323,33 +327,36 @@ int addrecord(IsamDb* db, IsamIndex* index, const std::vector<std::string_view>&
 
 } // namespace
 
-int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufsize) {
-    isamerror = ISAME_NONE;
+namespace {
+
+// The bytes of the record under the index's cursor, as many as fit in bufsize - 1, into
+// buffer, followed by a zero byte: ISAM_OK with count (the bytes copied) and word (the
+// record's length), else the state or failure to return; `refused` when the slot held no
+// record that could be read (the buffer is then empty).
+int readcurrent(IsamDb* db, IsamIndex* index, bool fields, char* buffer, int bufsize,
+                int32_t& count, int16_t& word, bool& refused) {
+    refused = false;
     if (!validindex(db, index)) return ISAM_FAILED;
     if (index->state != ISAM_OK) return index->state;
     if (!fields || !buffer || bufsize < 1) return fail(ISAME_IOERROR);
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
-    size_t f = db->fieldNames.size();
-    auto refuse = [&] {
-        buffer[0] = '\0';
-        for (size_t i = 0; i <= f; ++i)
-            fields[i] = nullptr;
-        return fail(ISAME_IOERROR); // not a record, or the slot runs past the end of the file
-    };
-    int16_t word = 0;
-    int32_t count = 0;
+    refused = true; // until the bytes are in
+    buffer[0] = '\0';
     // Through the mapping of the data file when it can be made: the length word, then only
     // the bytes of the record, each a copy instead of a call.
     if (!db->scans.map) db->scans.map = platform::filemapopen(db->handle);
     if (db->scans.map) {
         uint8_t w[2];
-        if (platform::filemapread(db->scans.map, pos, w, 2) != 2) return refuse();
+        if (platform::filemapread(db->scans.map, pos, w, 2) != 2) return fail(ISAME_IOERROR);
         word = static_cast<int16_t>(w[0] | (w[1] << 8));
         count = std::min<int32_t>(word, bufsize - 1);
+        // Not a record, or the slot runs past the end of the file.
         if (word <= 0 || platform::filemapread(db->scans.map, static_cast<int64_t>(pos) + 2, buffer,
-                                               static_cast<size_t>(count)) != count)
-            return refuse();
+                                               static_cast<size_t>(count)) != count) {
+            buffer[0] = '\0';
+            return fail(ISAME_IOERROR);
+        }
     } else {
         // One read brings the length word and as much of the record as the buffer takes.
         static std::vector<char> slot;
@@ -359,13 +366,58 @@ int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufs
                                                (static_cast<uint8_t>(slot[1]) << 8))
                         : 0;
         count = std::min<int32_t>(word, bufsize - 1);
-        if (word <= 0 || got < 2 + count) return refuse();
+        if (word <= 0 || got < 2 + count) return fail(ISAME_IOERROR);
         std::memcpy(buffer, slot.data() + 2, static_cast<size_t>(count));
     }
     buffer[count] = '\0';
-    const size_t complete = splitfields(buffer, count, fields, f);
+    refused = false;
+    return ISAM_OK;
+}
+
+} // namespace
+
+int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufsize) {
+    isamerror = ISAME_NONE;
+    int32_t count = 0;
+    int16_t word = 0;
+    bool refused = false;
+    const int r = readcurrent(db, index, fields != nullptr, buffer, bufsize, count, word, refused);
+    const size_t f = r == ISAM_OK || refused ? db->fieldNames.size() : 0;
+    if (refused)
+        for (size_t i = 0; i <= f; ++i)
+            fields[i] = nullptr;
+    if (r != ISAM_OK) return r;
+    const size_t complete = splitfields(buffer, count, f, [&](size_t i, int32_t start, int32_t) {
+        fields[i] = start < 0 ? nullptr : buffer + start;
+    });
     fields[f] = nullptr;
     if (count == word && complete < f) return fail(ISAME_IOERROR); // damaged record
+    return ISAM_OK;
+}
+
+int isamreadviews(IsamDb* db, IsamIndex* index, std::string_view* fields, size_t count,
+                  const size_t* limits, char* buffer, int bufsize) {
+    isamerror = ISAME_NONE;
+    int32_t got = 0;
+    int16_t word = 0;
+    bool refused = false;
+    const int r = readcurrent(db, index, fields != nullptr, buffer, bufsize, got, word, refused);
+    if (r != ISAM_OK) return r;
+    const size_t f = db->fieldNames.size();
+    const size_t complete =
+        splitfields(buffer, got, std::min(f, count), [&](size_t i, int32_t start, int32_t length) {
+            if (start < 0) {
+                fields[i] = {};
+                return;
+            }
+            const auto n = static_cast<size_t>(length);
+            fields[i] = std::string_view(buffer + start, limits && n > limits[i] ? limits[i] : n);
+        });
+    for (size_t i = f; i < count; ++i)
+        fields[i] = {};
+    // Fields past those asked for are not looked at: a record is judged whole by its first
+    // `count` fields when no more are asked.
+    if (got == word && complete < std::min(f, count)) return fail(ISAME_IOERROR);
     return ISAM_OK;
 }
 
@@ -389,7 +441,7 @@ int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
 namespace {
 
 int rewriterecord(IsamDb* db, IsamIndex* index, int32_t pos, const Record& old, int32_t oldlen,
-                  const std::vector<std::string_view>& fields, int32_t n) {
+                  FieldViews fields, int32_t n) {
     int32_t newpos = pos;
     if (n > oldlen) {
         int32_t word = 0;

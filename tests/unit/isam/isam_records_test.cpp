@@ -205,6 +205,18 @@ TEST_F(Slots, ReadCutsAtBufferSize) {
     ASSERT_EQ(isamread(db, phys, f, big, sizeof big), ISAM_OK);
     EXPECT_STREQ(f[2], "ij");
     EXPECT_EQ(f[3], nullptr);
+
+    // As texts with their lengths, each cut to its limit; a field asked for past the
+    // record's fields is empty, as are those past the bytes the buffer took.
+    using Views = std::vector<std::string_view>;
+    Views v(4, "x");
+    const size_t limits[] = {2, 10, 10, 10};
+    ASSERT_EQ(isamreadviews(db, phys, v.data(), v.size(), limits, big, sizeof big), ISAM_OK);
+    EXPECT_EQ(v, (Views{"ab", "defgh", "ij", ""}));
+    EXPECT_EQ(v[3].data(), nullptr);
+    ASSERT_EQ(isamreadviews(db, phys, v.data(), v.size(), nullptr, buf, sizeof buf), ISAM_OK);
+    EXPECT_EQ(v, (Views{"abc", "de", "", ""}));
+    EXPECT_EQ(v[2].data(), nullptr);
 }
 
 TEST_F(Slots, MissingTrailingFieldsAreStoredEmpty) {
@@ -297,6 +309,9 @@ TEST_F(IsamFiles, DamagedDataFilesAreErrorsNotCrashes) {
         char* f[3] = {};
         char buf[512];
         EXPECT_EQ(isamread(db, phys, f, buf, sizeof buf), ISAM_FAILED);
+        EXPECT_EQ(isamerror, ISAME_IOERROR);
+        std::string_view v[2];
+        EXPECT_EQ(isamreadviews(db, phys, v, 2, nullptr, buf, sizeof buf), ISAM_FAILED);
         EXPECT_EQ(isamerror, ISAME_IOERROR);
         EXPECT_EQ(isamdelete(db, phys), ISAM_FAILED);
         EXPECT_NE(isamcheck(db), "");
