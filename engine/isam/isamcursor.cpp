@@ -100,20 +100,35 @@ int physicalnext(IsamDb* db, IsamIndex* ix) {
 
 namespace isamimpl {
 
-int keyfromrecord(const IsamIndex* ix, FieldViews rec) {
-    size_t at = 0;
-    uint8_t* k = keyBuffer.data();
-    if (keyBuffer.empty()) return fail(ISAME_KEYTOOLONG);
-    k[at++] = static_cast<uint8_t>(ix->number);
+// A key is the index's number, then each key field's text with a zero byte after it (fields
+// past the record's end are left out).
+int keylength(const IsamIndex* ix, FieldViews rec) {
+    size_t at = 1;
+    if (keyBuffer.empty()) return -1;
+    for (int f : ix->fields) {
+        if (static_cast<size_t>(f) >= rec.size()) break;
+        at += rec[static_cast<size_t>(f)].size() + 1;
+        if (at > keyBuffer.size()) return -1;
+    }
+    return static_cast<int>(at);
+}
+
+void writekey(const IsamIndex* ix, FieldViews rec, uint8_t* out) {
+    *out++ = static_cast<uint8_t>(ix->number);
     for (int f : ix->fields) {
         if (static_cast<size_t>(f) >= rec.size()) break;
         std::string_view v = rec[static_cast<size_t>(f)];
-        if (at + v.size() + 1 > keyBuffer.size()) return fail(ISAME_KEYTOOLONG);
-        std::memcpy(k + at, v.data(), v.size());
-        at += v.size();
-        k[at++] = 0;
+        std::memcpy(out, v.data(), v.size());
+        out += v.size();
+        *out++ = 0;
     }
-    return static_cast<int>(at);
+}
+
+int keyfromrecord(const IsamIndex* ix, FieldViews rec) {
+    const int len = keylength(ix, rec);
+    if (len < 0) return fail(ISAME_KEYTOOLONG);
+    writekey(ix, rec, keyBuffer.data());
+    return len;
 }
 
 int keyfromvalues(const IsamIndex* ix, IsamFields values) {

@@ -203,6 +203,10 @@ class SlotScanner {
 
 // Key building into the shared key buffer; length, or -1 with "Key too long".
 int keyfromrecord(const IsamIndex* index, FieldViews rec);
+// The length of that key, or -1 when it does not fit the key buffer; writekey writes it at
+// out (keylength bytes), where keyfromrecord writes it into the key buffer.
+int keylength(const IsamIndex* index, FieldViews rec);
+void writekey(const IsamIndex* index, FieldViews rec, uint8_t* out);
 int keyfromvalues(const IsamIndex* index, IsamFields values);
 // The state of a keyed index taken from its tree cursor.
 int statefromcursor(IsamIndex* index);

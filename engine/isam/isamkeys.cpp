@@ -81,19 +81,35 @@ void sortwords(std::vector<Word>& words) {
 } // namespace
 
 void KeyBatch::add(const uint8_t* key, int len, int32_t pos) {
-    const size_t offset = store_.size();
-    makeroom(entries_, 1);
-    uint8_t* at = store_.extend(sizeof(int32_t) + static_cast<size_t>(std::max(len, 0)));
-    std::memcpy(at, &len, sizeof len);
-    uint64_t head = 0;
     if (len > 0) {
-        std::memcpy(at + sizeof len, key, static_cast<size_t>(len));
-        // Bytes 1..8 after the index number, zero past the key's end.
-        head = len > 8 ? foldedword(key + 1) : foldedpart(key + 1, len - 1);
-    } else {
-        ++unfit_;
+        std::memcpy(room(len), key, static_cast<size_t>(len));
+        keep(pos);
+        return;
     }
-    entries_.push_back({head, static_cast<uint32_t>(offset), pos});
+    makeroom(entries_, 1);
+    const size_t offset = store_.size();
+    std::memcpy(store_.extend(sizeof len), &len, sizeof len);
+    ++unfit_;
+    entries_.push_back({0, static_cast<uint32_t>(offset), pos});
+}
+
+uint8_t* KeyBatch::room(int len) {
+    // The entry's room first: nothing is left half added should it not be there.
+    makeroom(entries_, 1);
+    placed_ = store_.size();
+    uint8_t* at = store_.extend(sizeof(int32_t) + static_cast<size_t>(len));
+    std::memcpy(at, &len, sizeof len);
+    return at + sizeof len;
+}
+
+void KeyBatch::keep(int32_t pos) {
+    int32_t len;
+    const uint8_t* at = store_.data() + placed_;
+    std::memcpy(&len, at, sizeof len);
+    const uint8_t* key = at + sizeof len;
+    // Bytes 1..8 after the index number, zero past the key's end.
+    const uint64_t head = len > 8 ? foldedword(key + 1) : foldedpart(key + 1, len - 1);
+    entries_.push_back({head, static_cast<uint32_t>(placed_), pos});
 }
 
 void KeyBatch::droplast() {

@@ -16,6 +16,10 @@ class KeyBatch {
   public:
     // A key of len bytes for the record at pos; len -1 for a key that did not fit.
     void add(const uint8_t* key, int len, int32_t pos);
+    // add in two steps, for a key written in place: room for a key of len bytes (len > 0),
+    // where its bytes go; then, once they are there, the key is kept for the record at pos.
+    uint8_t* room(int len);
+    void keep(int32_t pos);
     // Takes the last key added out again, or gives it its record's position.
     void droplast();
     void setlastpos(int32_t pos) { entries_.back().pos = pos; }
@@ -55,7 +59,8 @@ class KeyBatch {
 
     platform::GrowingMemory store_; // each key's length (four bytes), then the key
     std::vector<Entry> entries_;
-    size_t unfit_ = 0; // keys that did not fit
+    size_t unfit_ = 0;  // keys that did not fit
+    size_t placed_ = 0; // where room() put the key being added
 };
 
 // Whether every key of the index sorts after the last entry of the tree: that entry belongs

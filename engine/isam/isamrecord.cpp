@@ -112,12 +112,15 @@ int loadrecord(IsamDb* db, IsamIndex* index, FieldViews fields, int32_t n) {
     for (; kept < db->indexes.size(); ++kept) {
         const IsamIndex* ix = db->indexes[kept];
         if (!ix->tree) continue;
-        const int len = keyfromrecord(ix, fields);
+        // Written straight into the batch.
+        const int len = keylength(ix, fields);
         if (len < 0) {
             code = ISAME_KEYTOOLONG;
             break;
         }
-        db->loadKeys[kept].add(keyBuffer.data(), len, 0);
+        KeyBatch& batch = db->loadKeys[kept];
+        writekey(ix, fields, batch.room(len));
+        batch.keep(0);
     }
     int32_t word = 0;
     const int32_t pos = code ? -1 : findspace(db, n, word);
