@@ -145,6 +145,16 @@ int64_t filesize(int handle) {
     return st.st_size;
 }
 
+bool filestamp(int handle, FileStamp& stamp) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return false;
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = st.st_size;
+    stamp.changed = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 int filetruncate(int handle, int64_t size) {
     if (watch && !allowed(watch->resizing(handle, size))) return -1;
     if (::ftruncate(handle, size) != 0) return -1;

@@ -28,6 +28,14 @@ long fileread(int handle, int64_t offset, void* buf, size_t n);
 long filewrite(int handle, int64_t offset, const void* buf, size_t n);
 // Size of the open file in bytes, or -1.
 int64_t filesize(int handle);
+// One state of a file: which file it is, its size and the time its bytes last changed.
+// Equal stamps taken at two moments: the same file, its bytes unchanged in between.
+struct FileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, changed = 0; // changed in nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+bool filestamp(int handle, FileStamp& stamp);
 int filetruncate(int handle, int64_t size);
 // Forces written data to the device.
 int filesync(int handle);

@@ -169,7 +169,30 @@ bool heldelsewhere(const std::string& path) {
 // first sector not written), a slot running past the end of the file, or a record whose
 // fields do not fill its slot (a sector in its middle not written). Such a tail was never
 // reported stored; it is cut off, so that it cannot hide the records added after it.
+// Data files this process closed whole, or found whole when it opened them, as they were
+// then (the last few): one opened again unchanged needs no walk to its end.
+std::vector<platform::FileStamp> wholeFiles;
+
+bool knownwhole(int handle) {
+    platform::FileStamp stamp;
+    return platform::filestamp(handle, stamp) &&
+           std::find(wholeFiles.begin(), wholeFiles.end(), stamp) != wholeFiles.end();
+}
+
+void rememberwhole(int handle) {
+    platform::FileStamp stamp;
+    if (!platform::filestamp(handle, stamp) ||
+        std::find(wholeFiles.begin(), wholeFiles.end(), stamp) != wholeFiles.end())
+        return;
+    if (wholeFiles.size() >= 16) wholeFiles.erase(wholeFiles.begin());
+    wholeFiles.push_back(stamp);
+}
+
 void trimtornend(IsamDb* db) {
+    if (knownwhole(db->handle)) {
+        db->wholeEnd = true;
+        return;
+    }
     int64_t pos = db->firstSlot, last = -1;
     ChunkReader file(db->handle);
     while (pos < db->dataEnd) {
@@ -190,11 +213,17 @@ void trimtornend(IsamDb* db) {
         const bool whole = readrecord(db, static_cast<int32_t>(last), rec, &slot);
         for (const std::string& f : rec.fields)
             need += static_cast<int64_t>(f.size()) + 1;
-        if (whole && slot - need <= 2) return;
-        pos = last;
+        if (whole && slot - need <= 2)
+            pos = db->dataEnd;
+        else
+            pos = last;
     }
-    if (pos >= db->dataEnd) return;
-    if (platform::filetruncate(db->handle, pos) == 0) db->dataEnd = pos;
+    if (pos < db->dataEnd) {
+        if (platform::filetruncate(db->handle, pos) != 0) return;
+        db->dataEnd = pos;
+    }
+    db->wholeEnd = true;
+    rememberwhole(db->handle);
 }
 
 void releasedb(IsamDb* db) {
@@ -420,6 +449,8 @@ int isamclose(IsamDb* db) {
     closeindexside(db, failed);
     if (failed && code == 0) code = ISAME_CBTERROR;
     undoclose(db);
+    // Closed whole: opened again unchanged by this process, it needs no walk to its end.
+    if (code == 0 && db->wholeEnd && !db->writesFailed) rememberwhole(db->handle);
     if (platform::fileclose(db->handle) != 0 && code == 0) code = ISAME_IOERROR;
     openDbs.erase(std::find(openDbs.begin(), openDbs.end(), db));
     releasedb(db);

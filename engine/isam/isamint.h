@@ -65,6 +65,7 @@ struct IsamDb {
     std::vector<std::string> fieldNames;
     int32_t firstSlot = 0;
     int64_t dataEnd = 0;         // size of NAME.TRX, kept so that appending needs no query
+    bool wholeEnd = false;       // the data file's end was found whole when it was opened
     TreeHandle* defs = nullptr;  // reads index definitions
     TreeHandle* space = nullptr; // free-space bookkeeping; null without an index file
     std::vector<IsamIndex*> indexes;
