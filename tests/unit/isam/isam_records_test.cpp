@@ -319,6 +319,27 @@ TEST_F(IsamFiles, DamagedDataFilesAreErrorsNotCrashes) {
     }
 }
 
+// A data file this process closed whole and then finds changed by someone else, even to
+// the same size, is walked to its end again when it is opened: a torn last record is cut off.
+TEST_F(IsamFiles, AFileChangedSinceItWasClosedWholeIsWalkedAgain) {
+    IsamDb* db = isamcreate("AGAIN", 512, Fields{"A", "B"});
+    ASSERT_EQ(isamadd(db, nullptr, Fields{"one", "two"}), ISAM_OK);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
+    const std::string one = isamtest::readbytes(path("AGAIN.TRX"));
+    db = isamopen("AGAIN");
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(isamadd(db, nullptr, Fields{"three", "x"}), ISAM_OK);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
+    std::string bytes = isamtest::readbytes(path("AGAIN.TRX"));
+    ASSERT_EQ(bytes.size(), one.size() + 10);
+    bytes.replace(one.size() + 4, 4, 4, '\0'); // the middle of "three" never written
+    isamtest::writebytes(path("AGAIN.TRX"), bytes);
+    db = isamopen("AGAIN");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(isamtest::readbytes(path("AGAIN.TRX")), one);
+    ASSERT_EQ(isamclose(db), ISAM_OK);
+}
+
 // What a power cut can leave of the record being added at the end of the data file (never
 // reported stored) is cut off when the database is next opened, so that the records added
 // after it are not hidden behind it.
