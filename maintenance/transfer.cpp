@@ -9,7 +9,6 @@
 #include "shell/prompts.h"
 #include "toolkit/toolkit.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +71,7 @@ struct SourceAlbum {
             rooms[i] = static_cast<size_t>(catsizes[static_cast<size_t>(i)] - 1);
     }
 
-    // isamread's result; the fields are cut to their rooms as they are found.
+    // isamreadviews' result; the fields are cut to their rooms as they are found.
     int load(IsamDb* db, IsamIndex* index) {
         return isamreadviews(db, index, fields, catfieldcount, rooms, bytes, sizeof bytes);
     }

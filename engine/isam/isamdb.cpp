@@ -164,11 +164,6 @@ bool heldelsewhere(const std::string& path) {
     return held;
 }
 
-// A record is only ever added past the end of the data file in one write, synced before the
-// add is reported. A power cut in between can leave part of it: a length word of zero (its
-// first sector not written), a slot running past the end of the file, or a record whose
-// fields do not fill its slot (a sector in its middle not written). Such a tail was never
-// reported stored; it is cut off, so that it cannot hide the records added after it.
 // Data files this process closed whole, or found whole when it opened them, as they were
 // then (the last few): one opened again unchanged needs no walk to its end.
 std::vector<platform::FileStamp> wholeFiles;
@@ -188,6 +183,11 @@ void rememberwhole(int handle) {
     wholeFiles.push_back(stamp);
 }
 
+// A record is only ever added past the end of the data file in one write, synced before the
+// add is reported. A power cut in between can leave part of it: a length word of zero (its
+// first sector not written), a slot running past the end of the file, or a record whose
+// fields do not fill its slot (a sector in its middle not written). Such a tail was never
+// reported stored; it is cut off, so that it cannot hide the records added after it.
 void trimtornend(IsamDb* db) {
     if (knownwhole(db->handle)) {
         db->wholeEnd = true;

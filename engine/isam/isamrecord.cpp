@@ -336,12 +336,12 @@ namespace {
 // buffer, followed by a zero byte: ISAM_OK with count (the bytes copied) and word (the
 // record's length), else the state or failure to return; `refused` when the slot held no
 // record that could be read (the buffer is then empty).
-int readcurrent(IsamDb* db, IsamIndex* index, bool fields, char* buffer, int bufsize,
+int readcurrent(IsamDb* db, IsamIndex* index, bool havefields, char* buffer, int bufsize,
                 int32_t& count, int16_t& word, bool& refused) {
     refused = false;
     if (!validindex(db, index)) return ISAM_FAILED;
     if (index->state != ISAM_OK) return index->state;
-    if (!fields || !buffer || bufsize < 1) return fail(ISAME_IOERROR);
+    if (!havefields || !buffer || bufsize < 1) return fail(ISAME_IOERROR);
     int32_t pos = currentposition(index);
     if (pos < 0) return pos;
     refused = true; // until the bytes are in
