@@ -3,8 +3,8 @@
 // database with the thirteen indexes against INSERT INTO ... SELECT, and Count against
 // SELECT count(*). Our side runs the commands themselves on a headless screen, with the
 // engine's default pool. Processor time, best of a few rounds in which the sides take turns.
-// Usage: bench_maintenance [albums...] (default 20000 100000); "ours" first runs our side
-// alone, once (for profiling).
+// Usage: bench_maintenance [albums...] (default 20000 100000); "ours" first runs only our
+// side, as many rounds (for profiling and for comparing two builds of ours).
 #include "catalogue/album.h"
 #include "config/factory.h"
 #include "maintenance/dbm.h"
@@ -230,7 +230,10 @@ int main(int argc, char** argv) {
                 albumschema::randomalbum(rng, std::uniform_int_distribution<int>(8, 20)(rng)));
         makeengine(albums);
         if (oursonly) {
-            report(count, runengine(), Times{});
+            Times ours;
+            for (int run = 0; run < kRuns; ++run)
+                ours.keepbest(runengine(), run == 0);
+            report(count, ours, Times{});
             isamerase("BENCH");
             continue;
         }

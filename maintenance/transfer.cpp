@@ -237,9 +237,10 @@ bool dbmtransfer(const char* source, const char* target, int mode) {
                 // still shows its count move on.
                 if (count % 1000 == 0) dbmshownow();
             }
-            if (isamaddviews(t.target, to, album.fields, catfieldcount) == -1) return t.fail(true);
+            // The next album is found first: its bytes come in while this one is added.
             state = isamnext(t.source, from);
             if (state == -1) return t.fail(true);
+            if (isamaddviews(t.target, to, album.fields, catfieldcount) == -1) return t.fail(true);
         }
         if (state == -3) break;
     }

@@ -125,6 +125,14 @@ const uint8_t* filemapview(FileMap* m, int64_t offset, size_t n) {
     return m->base + offset;
 }
 
+void filemapprefetch(FileMap* m, int64_t offset, size_t n) {
+    if (!m->base || offset < 0 || offset >= m->valid) return;
+    // A prefetch is only a hint: past the mapped file it is dropped, never a fault.
+    const size_t reach = std::min<size_t>(n, static_cast<size_t>(m->valid - offset));
+    for (size_t at = 0; at < reach; at += 64)
+        __builtin_prefetch(m->base + offset + at);
+}
+
 bool filemapguard(void (*work)(void*), void* context) {
     sigjmp_buf env;
     sigjmp_buf* const outer = guard;

@@ -32,6 +32,9 @@ long filemapwrite(FileMap* map, int64_t offset, const void* buf, size_t n);
 // null when they are not known to lie inside the file (or it could not be mapped). They may
 // be read only inside filemapguard, and only until the file is next shortened.
 const uint8_t* filemapview(FileMap* map, int64_t offset, size_t n);
+// Asks for the bytes [offset, offset + n) to be brought near the processor ahead of a read
+// of them; nothing for bytes not known to lie inside the file. Never faults.
+void filemapprefetch(FileMap* map, int64_t offset, size_t n);
 // Runs work(context) with faults on mapped pages caught: false when one cut the work short.
 // The work must hold nothing that needs undoing when cut short (no allocation, no lock).
 bool filemapguard(void (*work)(void*), void* context);

@@ -1,12 +1,16 @@
 // Keys and positioning: building keys, first/last/next/prev, finds, key tests and marks.
 // A keyed index is the range of the shared tree whose keys start with its number.
 #include "engine/isam/isamint.h"
+#include "platform/filemap.h"
 
 #include <cstring>
 
 using namespace isamimpl;
 
 namespace {
+
+// How much of a record is asked for ahead: most albums are shorter.
+constexpr size_t recordPrefetch = 512;
 
 // The first byte of the key under the index's cursor, or -1.
 int cursornumber(IsamIndex* ix) {
@@ -198,6 +202,10 @@ int isamnext(IsamDb* db, IsamIndex* index) {
     int r = cbnext(index->tree, &item);
     if (r == CB_FAILED) return fail(ISAME_CBTERROR);
     index->state = r == CB_AFTER_LAST ? ISAM_AFTER_LAST : onthisindex(index, ISAM_AFTER_LAST);
+    // A walk in key order reads its records all over the data file: the next one's bytes
+    // are asked for now, to arrive while the caller still works on the one before.
+    if (index->state == ISAM_OK && db->scans.map)
+        platform::filemapprefetch(db->scans.map, item, recordPrefetch);
     return index->state;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/isam/isamint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -13,9 +14,9 @@ namespace {
 
 // Eight bytes, the first one highest, with a..z made A..Z (foldcase on each byte at once).
 uint64_t foldedword(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v = v << 8 | p[i];
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
     constexpr uint64_t high = 0x8080808080808080ull;
     const uint64_t low7 = v & ~high;
     // The high bit of a byte of each sum is set when its low seven bits are at least 'a',

@@ -31,13 +31,35 @@ std::vector<std::string_view> recordfields(const IsamDb* db, IsamFields record) 
     return out;
 }
 
-int32_t recordlength(FieldViews fields) {
+// What one walk over a record's fields tells.
+struct RecordShape {
+    int32_t length = -1;   // the bytes of its slot after the length word; -1 when too long
+    bool placed = true;    // every field has a place (an empty view may point nowhere)
+    bool together = false; // the fields lie one after the other, each but the last followed by
+                           // its zero byte: they are copied in one piece
+};
+
+RecordShape recordshape(FieldViews fields) {
+    RecordShape shape;
     int64_t n = 0;
-    for (std::string_view f : fields)
+    const char* next = fields.empty() ? nullptr : fields.front().data();
+    bool together = next != nullptr;
+    bool placed = true;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string_view f = fields[i];
         n += static_cast<int64_t>(f.size()) + 1;
+        placed = placed && f.data();
+        if (together) {
+            together = f.data() == next && (i == 0 || f.data()[-1] == '\0');
+            next = f.data() + f.size() + 1;
+        }
+    }
     // A record of no fields still takes one byte: a zero length word would end the data.
     if (n == 0) n = 1;
-    return n > slotMax ? -1 : static_cast<int32_t>(n);
+    shape.length = n > slotMax ? -1 : static_cast<int32_t>(n);
+    shape.placed = placed;
+    shape.together = together;
+    return shape;
 }
 
 // Every key of the record must fit the key buffer before anything is written, so a refused
@@ -51,24 +73,12 @@ bool keysfit(IsamDb* db, FieldViews fields) {
 // Writes the record's slot at pos. With `rest` set, the record is shorter than the slot it
 // rewrites and the rest of the slot becomes a free slot of `rest` bytes: its length word
 // goes out in the same write, so the data file never holds the shorter record without it.
-bool writerecord(IsamDb* db, int32_t pos, int32_t word, FieldViews fields, int32_t rest = 0,
-                 bool over = false) {
+bool writerecord(IsamDb* db, int32_t pos, int32_t word, FieldViews fields, const RecordShape& shape,
+                 int32_t rest = 0, bool over = false) {
     // Kept from one record to the next: adding many records allocates once.
     static std::vector<char> data;
-    size_t size = 2;
-    // Whether the fields lie one after the other, each but the last followed by its zero
-    // byte: then they are copied in one piece.
-    const char* next = fields.empty() ? nullptr : fields.front().data();
-    bool together = next != nullptr;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const std::string_view f = fields[i];
-        size += f.size() + 1;
-        if (together) {
-            together = f.data() == next && (i == 0 || f.data()[-1] == '\0');
-            if (together) next = f.data() + f.size() + 1;
-        }
-    }
-    if (size == 2) size = 3;
+    const auto size = static_cast<size_t>(shape.length) + 2;
+    const bool together = shape.together;
     data.resize(size);
     char* out = data.data();
     *out++ = static_cast<char>(word & 0xFF);
@@ -106,7 +116,7 @@ bool writerecord(IsamDb* db, int32_t pos, int32_t word, FieldViews fields, int32
 // isamadd while loading: the record written and its keys kept, each key built once. The
 // keys are built before the record's place is taken, so that a key that does not fit
 // changes nothing; a failure leaves none of the record's keys kept.
-int loadrecord(IsamDb* db, IsamIndex* index, FieldViews fields, int32_t n) {
+int loadrecord(IsamDb* db, IsamIndex* index, FieldViews fields, const RecordShape& shape) {
     size_t kept = 0;
     int code = 0;
     for (; kept < db->indexes.size(); ++kept) {
@@ -123,9 +133,9 @@ int loadrecord(IsamDb* db, IsamIndex* index, FieldViews fields, int32_t n) {
         batch.keep(0);
     }
     int32_t word = 0;
-    const int32_t pos = code ? -1 : findspace(db, n, word);
+    const int32_t pos = code ? -1 : findspace(db, shape.length, word);
     if (pos < 0 && code == 0) code = isamerror ? isamerror : ISAME_IOERROR;
-    if (code == 0 && !writerecord(db, pos, word, fields)) code = ISAME_IOERROR;
+    if (code == 0 && !writerecord(db, pos, word, fields, shape)) code = ISAME_IOERROR;
     for (size_t i = 0; i < kept; ++i) {
         if (!db->indexes[i]->tree) continue;
         if (code)
@@ -222,9 +232,9 @@ int changed(IsamDb* db, int result) {
     return result;
 }
 
-int addrecord(IsamDb* db, IsamIndex* index, FieldViews fields, int32_t n);
+int addrecord(IsamDb* db, IsamIndex* index, FieldViews fields, const RecordShape& shape);
 int rewriterecord(IsamDb* db, IsamIndex* index, int32_t pos, const Record& old, int32_t oldlen,
-                  FieldViews fields, int32_t n);
+                  FieldViews fields, const RecordShape& shape);
 int deleterecord(IsamDb* db, int32_t pos, const Record& old, int32_t oldlen);
 
 } // namespace
@@ -233,7 +243,7 @@ int isamreserve(IsamDb* db, IsamFields record) {
     isamerror = ISAME_NONE;
     if (!validdb(db)) return ISAM_FAILED;
     if (db->writesFailed) return fail(ISAME_IOERROR);
-    const int32_t n = recordlength(recordfields(db, record));
+    const int32_t n = recordshape(recordfields(db, record)).length;
     if (n < 0) return fail(ISAME_IOERROR);
     // A rewrite keeps the record it replaces in the undo file while it writes.
     if (!undoready(db)) return errno == ENOSPC || errno == EDQUOT ? 0 : fail(ISAME_IOERROR);
@@ -256,12 +266,11 @@ int isamreserve(IsamDb* db, IsamFields record) {
 namespace {
 
 // isamadd once the record is in fields, exactly F of them.
-int addfields(IsamDb* db, IsamIndex* index, FieldViews fields) {
-    int32_t n = recordlength(fields);
-    if (n < 0) return fail(ISAME_IOERROR);
-    if (db->loading) return changed(db, loadrecord(db, index, fields, n));
+int addfields(IsamDb* db, IsamIndex* index, FieldViews fields, const RecordShape& shape) {
+    if (shape.length < 0) return fail(ISAME_IOERROR);
+    if (db->loading) return changed(db, loadrecord(db, index, fields, shape));
     if (!keysfit(db, fields)) return fail(ISAME_KEYTOOLONG);
-    return changed(db, addrecord(db, index, fields, n));
+    return changed(db, addrecord(db, index, fields, shape));
 }
 
 // Whether a record may be added to db through index now.
@@ -277,15 +286,18 @@ bool canadd(IsamDb* db, IsamIndex* index) {
 
 int isamadd(IsamDb* db, IsamIndex* index, IsamFields record) {
     if (!canadd(db, index)) return ISAM_FAILED;
-    return addfields(db, index, recordfields(db, record));
+    const std::vector<std::string_view> fields = recordfields(db, record);
+    return addfields(db, index, fields, recordshape(fields));
 }
 
 int isamaddviews(IsamDb* db, IsamIndex* index, const std::string_view* fields, size_t count) {
     if (!canadd(db, index)) return ISAM_FAILED;
     // A view for every field, each with a place: taken as they are.
-    if (count == db->fieldNames.size() &&
-        std::all_of(fields, fields + count, [](std::string_view f) { return f.data(); }))
-        return addfields(db, index, FieldViews(fields, count));
+    if (count == db->fieldNames.size()) {
+        const FieldViews given(fields, count);
+        const RecordShape shape = recordshape(given);
+        if (shape.placed) return addfields(db, index, given, shape);
+    }
     // An empty view may point nowhere: every field is given a place, as isamadd's have.
     // Kept from one record to the next: adding many records allocates once.
     static std::vector<std::string_view> record;
@@ -295,16 +307,16 @@ int isamaddviews(IsamDb* db, IsamIndex* index, const std::string_view* fields, s
         record[i] = fields[i].data() ? fields[i] : std::string_view("");
     std::fill(record.begin() + static_cast<std::ptrdiff_t>(given), record.end(),
               std::string_view(""));
-    return addfields(db, index, record);
+    return addfields(db, index, record, recordshape(record));
 }
 
 namespace {
 
-int addrecord(IsamDb* db, IsamIndex* index, FieldViews fields, int32_t n) {
+int addrecord(IsamDb* db, IsamIndex* index, FieldViews fields, const RecordShape& shape) {
     int32_t word = 0;
-    int32_t pos = findspace(db, n, word);
+    int32_t pos = findspace(db, shape.length, word);
     if (pos < 0) return ISAM_FAILED;
-    if (!writerecord(db, pos, word, fields)) return fail(ISAME_IOERROR);
+    if (!writerecord(db, pos, word, fields, shape)) return fail(ISAME_IOERROR);
 
     int code = 0;
     for (IsamIndex* ix : db->indexes) {
@@ -435,22 +447,23 @@ int isamrewrite(IsamDb* db, IsamIndex* index, IsamFields record) {
     int32_t oldlen = 0;
     if (!readrecord(db, pos, old, &oldlen)) return ISAM_FAILED;
     std::vector<std::string_view> fields = recordfields(db, record);
-    int32_t n = recordlength(fields);
-    if (n < 0) return fail(ISAME_IOERROR);
+    const RecordShape shape = recordshape(fields);
+    if (shape.length < 0) return fail(ISAME_IOERROR);
     if (!keysfit(db, fields)) return fail(ISAME_KEYTOOLONG);
-    return changed(db, rewriterecord(db, index, pos, old, oldlen, fields, n));
+    return changed(db, rewriterecord(db, index, pos, old, oldlen, fields, shape));
 }
 
 namespace {
 
 int rewriterecord(IsamDb* db, IsamIndex* index, int32_t pos, const Record& old, int32_t oldlen,
-                  FieldViews fields, int32_t n) {
+                  FieldViews fields, const RecordShape& shape) {
+    const int32_t n = shape.length;
     int32_t newpos = pos;
     if (n > oldlen) {
         int32_t word = 0;
         newpos = findspace(db, n, word);
         if (newpos < 0) return ISAM_FAILED;
-        if (!writerecord(db, newpos, word, fields)) return fail(ISAME_IOERROR);
+        if (!writerecord(db, newpos, word, fields, shape)) return fail(ISAME_IOERROR);
         // The record is on the disk in its new place before its old place is freed: a power
         // cut between the two then leaves it twice, never nowhere.
         if (!syncdata(db)) return fail(ISAME_IOERROR);
@@ -460,7 +473,7 @@ int rewriterecord(IsamDb* db, IsamIndex* index, int32_t pos, const Record& old, 
         const int32_t rest = word == n && n < oldlen ? oldlen - n - 2 : 0;
         // Over the old record: on the disk (with the rest of the slot marked free) before
         // anything else changes, and never half old and half new.
-        if (!writerecord(db, pos, word, fields, rest, true)) return fail(ISAME_IOERROR);
+        if (!writerecord(db, pos, word, fields, shape, rest, true)) return fail(ISAME_IOERROR);
         if (rest > 0 && freeslot(db, pos + n + 2, rest) != ISAM_OK) return ISAM_FAILED;
     }
 
