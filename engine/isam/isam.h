@@ -91,8 +91,9 @@ int isamnewindexfile(IsamDb* db, int blocksize, int overwrite);
 // Records, under the cursor of an index.
 int isamadd(IsamDb* db, IsamIndex* index, IsamFields record);
 // isamadd with the fields given with their lengths, count of them (missing ones at the end
-// are empty). Fields that lie one after the other in one buffer, each followed by its zero
-// byte, as isamread gives them, are copied in one piece.
+// are empty); as with isamadd, no field holds a zero byte. Fields that lie one after the
+// other in one buffer, each followed by its zero byte, as isamread gives them, are copied in
+// one piece.
 int isamaddviews(IsamDb* db, IsamIndex* index, const std::string_view* fields, size_t count);
 // Fills fields[0..F] (F + 1 pointers) with pointers into buffer; fields past the bytes
 // that fit in bufsize - 1 are null.

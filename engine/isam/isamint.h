@@ -141,6 +141,8 @@ class ChunkReader {
 // The offset just past the zero byte that ends the given number of fields of a record's
 // bytes, or size + 1 when it holds fewer.
 size_t fieldsend(const char* data, size_t size, size_t fields);
+// The zero bytes of data[0..size), counted sixteen at a time where the processor offers it.
+size_t countzeros(const char* data, size_t size);
 
 // Reads the whole record at pos (its slot length in slotlen). False with isamerror set
 // when the slot is not a record or is damaged.

@@ -104,13 +104,9 @@ uint8_t* KeyBatch::room(int len) {
 }
 
 void KeyBatch::keep(int32_t pos) {
-    int32_t len;
-    const uint8_t* at = store_.data() + placed_;
-    std::memcpy(&len, at, sizeof len);
-    const uint8_t* key = at + sizeof len;
-    // Bytes 1..8 after the index number, zero past the key's end.
-    const uint64_t head = len > 8 ? foldedword(key + 1) : foldedpart(key + 1, len - 1);
-    entries_.push_back({head, static_cast<uint32_t>(placed_), pos});
+    // The head is taken when the batch is sorted: read back now, the key's bytes would wait
+    // for the small writes that just put them there.
+    entries_.push_back({0, static_cast<uint32_t>(placed_), pos});
 }
 
 void KeyBatch::droplast() {
@@ -176,6 +172,13 @@ bool KeyBatch::before(const Entry& a, const Entry& b, int from) const {
 // their next eight bytes, and so on.
 void KeyBatch::sort() {
     auto& v = entries_;
+    // Bytes 1..8 after the index number, zero past the key's end: one walk of the store in
+    // the order the keys were added.
+    for (Entry& e : v) {
+        const int len = length(e);
+        const uint8_t* key = store_.data() + e.offset + sizeof(int32_t);
+        e.head = len > 8 ? foldedword(key + 1) : len > 1 ? foldedpart(key + 1, len - 1) : 0;
+    }
     // A copy made in the order of one of its indexes brings that index's keys in order.
     if (std::is_sorted(v.begin(), v.end(),
                        [this](const Entry& a, const Entry& b) { return before(a, b); }))

@@ -47,6 +47,7 @@ class KeyBatch {
     // key lies in the store (its length, then its bytes).
     struct Entry {
         uint64_t head;   // folded bytes 1..8, the first one highest, zero past the end
+                         // (taken by sort)
         uint32_t offset; // in the store (a few megabytes)
         int32_t pos;
     };

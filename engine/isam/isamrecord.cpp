@@ -41,24 +41,27 @@ struct RecordShape {
 
 RecordShape recordshape(FieldViews fields) {
     RecordShape shape;
-    int64_t n = 0;
-    const char* next = fields.empty() ? nullptr : fields.front().data();
-    bool together = next != nullptr;
-    bool placed = true;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const std::string_view f = fields[i];
-        n += static_cast<int64_t>(f.size()) + 1;
-        placed = placed && f.data();
-        if (together) {
-            together = f.data() == next && (i == 0 || f.data()[-1] == '\0');
-            next = f.data() + f.size() + 1;
-        }
+    const char* const first = fields.empty() ? nullptr : fields.front().data();
+    const auto base = reinterpret_cast<uintptr_t>(first);
+    // Each field's place less the bytes before it (each field and its zero byte) is the
+    // first field's place for every field exactly when they lie one after the other, one
+    // byte apart: one walk, with no test and no read but the views' own.
+    uintptr_t n = 0;
+    uintptr_t apart = 0;
+    for (const std::string_view f : fields) {
+        apart |= (reinterpret_cast<uintptr_t>(f.data()) - n) ^ base;
+        n += f.size() + 1;
     }
+    const bool adjacent = first != nullptr && apart == 0;
+    // Fields one after the other all have places; others are looked at again.
+    shape.placed = adjacent || std::all_of(fields.begin(), fields.end(),
+                                           [](std::string_view f) { return f.data(); });
     // A record of no fields still takes one byte: a zero length word would end the data.
     if (n == 0) n = 1;
-    shape.length = n > slotMax ? -1 : static_cast<int32_t>(n);
-    shape.placed = placed;
-    shape.together = together;
+    shape.length = n > static_cast<uintptr_t>(slotMax) ? -1 : static_cast<int32_t>(n);
+    // One after the other, one byte apart: in one piece when those bytes are the zero bytes,
+    // that is when the piece holds no other (a field never holds a zero byte).
+    shape.together = adjacent && shape.length > 0 && countzeros(first, n - 1) == fields.size() - 1;
     return shape;
 }
 

@@ -18,29 +18,6 @@ namespace isamimpl {
 namespace {
 // Large enough for the biggest slot (a 32767-byte record and its word).
 constexpr size_t chunkSize = 1 << 16;
-// Counts the zero bytes of p[0..n), sixteen at a time where the processor offers it.
-size_t countzeros(const char* p, size_t n) {
-    size_t k = 0;
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= n) {
-        // Each zero byte adds one to its lane (a match is -1); the lanes are summed before
-        // any of them can pass 255.
-        __m128i lanes = zero;
-        for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, zero));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, zero);
-        k += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<size_t>(_mm_extract_epi16(sums, 4));
-    }
-#endif
-    for (; i < n; ++i)
-        k += p[i] == 0;
-    return k;
-}
 
 // The offset just past the n-th zero byte of p[0..size), or size + 1 when there are fewer;
 // sixteen bytes at a time where the processor offers it.
@@ -127,6 +104,29 @@ size_t splitfields(const char* data, size_t size, size_t want, size_t from, size
 }
 
 } // namespace
+
+size_t countzeros(const char* p, size_t n) {
+    size_t k = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        // Each zero byte adds one to its lane (a match is -1); the lanes are summed before
+        // any of them can pass 255.
+        __m128i lanes = zero;
+        for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, zero));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        k += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < n; ++i)
+        k += p[i] == 0;
+    return k;
+}
 
 size_t fieldsend(const char* data, size_t size, size_t fields) {
     return pastzeros(data, size, fields);

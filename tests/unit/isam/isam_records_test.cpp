@@ -251,6 +251,9 @@ TEST_F(IsamFiles, FieldViewsAreStoredAsTheirTexts) {
          {{cut, 3}, {cut + 5, 2}, {cut + 8, 1}},
          Fields{"abc", "de", "f"}},
         {"fewer than the fields", {{together, 3}}, Fields{"abc", "", ""}},
+        {"an empty one pointing nowhere",
+         {{together, 3}, {}, {together + 7, 1}},
+         Fields{"abc", "", "f"}},
     };
     IsamDb* viewed = isamcreate("VIEWED", 512, Fields{"A", "B", "C"});
     IsamDb* added = isamcreate("ADDED", 512, Fields{"A", "B", "C"});
