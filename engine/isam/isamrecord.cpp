@@ -169,12 +169,22 @@ size_t splitfields(const char* buffer, int32_t count, size_t f, Field field) {
     };
     int32_t at = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: one bit for each zero byte.
+    // Sixty-four bytes at a time, sixteen to a compare: one bit for each zero byte. Fields
+    // are short, so a piece holds a couple of dozen of them, and its walk ends (at a place
+    // no guess foresees) once for every sixty-four bytes instead of every sixteen.
     const __m128i zeros = _mm_setzero_si128();
-    for (; at + 16 <= count && i < f; at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + at));
-        auto zero = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zeros)));
+    auto mask = [&](int32_t from) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + from));
+        return static_cast<uint64_t>(
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zeros))));
+    };
+    for (; at + 64 <= count && i < f; at += 64) {
+        uint64_t zero = mask(at) | mask(at + 16) << 16 | mask(at + 32) << 32 | mask(at + 48) << 48;
         for (; zero && i < f; zero &= zero - 1)
+            end(at + std::countr_zero(zero));
+    }
+    for (; at + 16 <= count && i < f; at += 16) {
+        for (uint64_t zero = mask(at); zero && i < f; zero &= zero - 1)
             end(at + std::countr_zero(zero));
     }
     at = std::min(at, count);

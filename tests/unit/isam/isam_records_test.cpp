@@ -219,6 +219,49 @@ TEST_F(Slots, ReadCutsAtBufferSize) {
     EXPECT_EQ(v[2].data(), nullptr);
 }
 
+// A record of many short fields, read whole, only in part, and cut short by the buffer at
+// places before, on and after the record's pieces of sixty-four bytes: every field found is
+// the field stored.
+TEST_F(Slots, LongRecordsSplitIntoTheirFields) {
+    ASSERT_EQ(isamclose(db), ISAM_OK);
+    std::vector<std::string> names, values;
+    for (int i = 0; i < 60; ++i) {
+        names.push_back("F" + std::to_string(i));
+        values.push_back(std::string(static_cast<size_t>(i % 7), static_cast<char>('a' + i % 26)));
+    }
+    db = isamcreate("LONG", 512, Fields(names));
+    ASSERT_NE(db, nullptr);
+    phys = isamindex(db, "Physical Index");
+    ASSERT_EQ(isamadd(db, phys, Fields(values)), ISAM_OK);
+    size_t stored = 0; // the record's bytes
+    for (const std::string& v : values)
+        stored += v.size() + 1;
+    using Views = std::vector<std::string_view>;
+    for (const size_t asked : {size_t(60), size_t(31), size_t(1)}) {
+        for (const size_t room : {stored + 1, size_t(64), size_t(65), size_t(130), size_t(20)}) {
+            SCOPED_TRACE("fields " + std::to_string(asked) + ", buffer " + std::to_string(room));
+            std::vector<char> buffer(room);
+            Views v(asked, "x");
+            ASSERT_EQ(isamreadviews(db, phys, v.data(), v.size(), nullptr, buffer.data(),
+                                    static_cast<int>(room)),
+                      ISAM_OK);
+            // The fields whole inside the bytes taken, then the one they cut, then none.
+            size_t at = 0;
+            for (size_t i = 0; i < asked; ++i) {
+                const size_t len = values[i].size();
+                if (at + len < room) {
+                    EXPECT_EQ(v[i], values[i]) << i;
+                } else if (at < room - 1) {
+                    EXPECT_EQ(v[i], std::string_view(values[i]).substr(0, room - 1 - at)) << i;
+                } else {
+                    EXPECT_EQ(v[i].data(), nullptr) << i;
+                }
+                at += len + 1;
+            }
+        }
+    }
+}
+
 TEST_F(Slots, MissingTrailingFieldsAreStoredEmpty) {
     ASSERT_EQ(isamclose(db), ISAM_OK);
     db = isamcreate("SHORT", 512, Fields{"A", "B"});
