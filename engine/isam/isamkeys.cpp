@@ -248,6 +248,10 @@ void KeyBatch::sortfrom(size_t first, size_t last, int at) {
     bool beyond = false; // some key goes on past these eight bytes
     bool inorder = true;
     for (size_t k = 0; k < words.size(); ++k) {
+        // The keys of a run lie all over the store: those a few places on are asked for
+        // ahead, as the keys being appended are.
+        if (k + 8 < words.size())
+            __builtin_prefetch(store_.data() + v[first + k + 8].offset + sizeof(int32_t) + at);
         words[k] = {word(v[first + k], at), static_cast<uint32_t>(k)};
         beyond = beyond || length(v[first + k]) > at + 8;
         inorder = inorder && (k == 0 || words[k - 1].word <= words[k].word);
