@@ -154,60 +154,71 @@ int loadrecord(IsamDb* db, IsamIndex* index, FieldViews fields, const RecordShap
     return ISAM_OK;
 }
 
+// Where splitfields gives a field the record's bytes do not reach.
+constexpr size_t noField = SIZE_MAX;
+
 // Finds the zero-terminated fields of buffer[0..count) (buffer[count] is zero), at most f
 // of them: field(i, start, length) for each; the number of fields whose zero byte lies
 // inside the record. A field that runs to the end of the bytes (they were cut short) is
-// given too, and then fields past the end with start -1. Fields are mostly a few bytes
-// long: many bytes are looked at together, and each zero byte found in them ends a field.
+// given too, and then fields past the end with start noField. Fields are mostly a few
+// bytes long: many bytes are looked at together, and each zero byte found in them ends a
+// field.
 template <typename Field>
 size_t splitfields(const char* buffer, int32_t count, size_t f, Field field) {
+    const auto size = static_cast<size_t>(count);
     size_t i = 0;
-    int32_t start = 0;
-    auto end = [&](int32_t zero) {
+    size_t start = 0;
+    auto end = [&](size_t zero) {
         field(i++, start, zero - start);
         start = zero + 1;
     };
-    int32_t at = 0;
+    size_t at = 0;
 #if defined(__SSE2__)
     // Sixty-four bytes at a time, sixteen to a compare: one bit for each zero byte. Fields
     // are short, so a piece holds a couple of dozen of them, and its walk ends (at a place
-    // no guess foresees) once for every sixty-four bytes instead of every sixteen.
+    // no guess foresees) once for every sixty-four bytes instead of every sixteen; while
+    // more than sixty-four fields are still wanted, no field is counted against f.
     const __m128i zeros = _mm_setzero_si128();
-    auto mask = [&](int32_t from) {
+    auto mask = [&](size_t from) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + from));
         return static_cast<uint64_t>(
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zeros))));
     };
-    for (; at + 64 <= count && i < f; at += 64) {
+    for (; at + 64 <= size && i < f; at += 64) {
         uint64_t zero = mask(at) | mask(at + 16) << 16 | mask(at + 32) << 32 | mask(at + 48) << 48;
-        for (; zero && i < f; zero &= zero - 1)
-            end(at + std::countr_zero(zero));
+        if (f - i >= 64) {
+            for (; zero; zero &= zero - 1)
+                end(at + static_cast<size_t>(std::countr_zero(zero)));
+        } else {
+            for (; zero && i < f; zero &= zero - 1)
+                end(at + static_cast<size_t>(std::countr_zero(zero)));
+        }
     }
-    for (; at + 16 <= count && i < f; at += 16) {
+    for (; at + 16 <= size && i < f; at += 16) {
         for (uint64_t zero = mask(at); zero && i < f; zero &= zero - 1)
-            end(at + std::countr_zero(zero));
+            end(at + static_cast<size_t>(std::countr_zero(zero)));
     }
-    at = std::min(at, count);
+    at = std::min(at, size);
 #else
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-        for (; at + 8 <= count && i < f; at += 8) {
+        for (; at + 8 <= size && i < f; at += 8) {
             uint64_t v;
             std::memcpy(&v, buffer + at, 8);
             // The high bit of each byte of `zero` is set exactly where v has a zero byte.
             uint64_t zero = ~(((v & low7) + low7) | v | low7);
             for (; zero && i < f; zero &= zero - 1)
-                end(at + (std::countr_zero(zero) >> 3));
+                end(at + static_cast<size_t>(std::countr_zero(zero) >> 3));
         }
-        at = std::min(at, count);
+        at = std::min(at, size);
     }
 #endif
-    for (; at < count && i < f; ++at)
+    for (; at < size && i < f; ++at)
         if (buffer[at] == '\0') end(at);
     const size_t complete = i;
-    if (i < f && start < count) field(i++, start, count - start); // runs to the end of the bytes
+    if (i < f && start < size) field(i++, start, size - start); // runs to the end of the bytes
     for (; i < f; ++i)
-        field(i, -1, 0);
+        field(i, noField, 0);
     return complete;
 }
 
@@ -415,8 +426,8 @@ int isamread(IsamDb* db, IsamIndex* index, char** fields, char* buffer, int bufs
         for (size_t i = 0; i <= f; ++i)
             fields[i] = nullptr;
     if (r != ISAM_OK) return r;
-    const size_t complete = splitfields(buffer, count, f, [&](size_t i, int32_t start, int32_t) {
-        fields[i] = start < 0 ? nullptr : buffer + start;
+    const size_t complete = splitfields(buffer, count, f, [&](size_t i, size_t start, size_t) {
+        fields[i] = start == noField ? nullptr : buffer + start;
     });
     fields[f] = nullptr;
     if (count == word && complete < f) return fail(ISAME_IOERROR); // damaged record
@@ -433,13 +444,13 @@ int isamreadviews(IsamDb* db, IsamIndex* index, std::string_view* fields, size_t
     if (r != ISAM_OK) return r;
     const size_t f = db->fieldNames.size();
     const size_t complete =
-        splitfields(buffer, got, std::min(f, count), [&](size_t i, int32_t start, int32_t length) {
-            if (start < 0) {
+        splitfields(buffer, got, std::min(f, count), [&](size_t i, size_t start, size_t length) {
+            if (start == noField) {
                 fields[i] = {};
                 return;
             }
-            const auto n = static_cast<size_t>(length);
-            fields[i] = std::string_view(buffer + start, limits && n > limits[i] ? limits[i] : n);
+            fields[i] =
+                std::string_view(buffer + start, limits && length > limits[i] ? limits[i] : length);
         });
     for (size_t i = f; i < count; ++i)
         fields[i] = {};
