@@ -74,6 +74,9 @@ struct IsamDb {
     // (in the order of `indexes`).
     bool loading = false;
     std::vector<isamimpl::KeyBatch> loadKeys;
+    // No slot is free: a load then adds every record at the end without asking the
+    // free-space bookkeeping (freeing a slot clears it).
+    bool noFreeSlot = false;
     // While loading, records bound for the end of NAME.TRX are gathered and go out many in
     // one write, into disk room taken before they were gathered (see writedata).
     std::vector<char> gathered;
@@ -165,6 +168,8 @@ int32_t scanfrom(IsamDb* db, int64_t pos, bool& ioerror);
 // Free space: where a record of n bytes goes (its length word in slotword), or -1; and
 // freeing the slot of b bytes at p, merged with free neighbours.
 int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword);
+// Whether the free-space bookkeeping shows that no slot is free (false when it cannot tell).
+bool nofreeslot(IsamDb* db);
 int freeslot(IsamDb* db, int32_t p, int32_t b);
 
 // Reads the records of the data file in file order through one large buffer.

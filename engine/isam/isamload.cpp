@@ -45,6 +45,7 @@ int isamloadstart(IsamDb* db) {
     if (!validdb(db)) return ISAM_FAILED;
     if (db->loading) return ISAM_OK;
     db->loadKeys.assign(db->indexes.size(), KeyBatch{});
+    db->noFreeSlot = nofreeslot(db);
     db->loading = true;
     return ISAM_OK;
 }

@@ -203,9 +203,19 @@ bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen) {
     return true;
 }
 
+bool nofreeslot(IsamDb* db) {
+    if (!db->space) return false;
+    int32_t item = 0;
+    const int r = cbtail(db->space, &item);
+    if (r == CB_AFTER_LAST || r == CB_BEFORE_FIRST) return true;
+    uint8_t key[4] = {};
+    // By-size entries sort last, so the tail is one whenever any slot is free.
+    return r == CB_OK && cbkey(db->space, key, sizeof key) == CB_OK && key[0] != keyBySize;
+}
+
 int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
     slotword = n;
-    if (db->space) {
+    if (db->space && !(db->loading && db->noFreeSlot)) {
         int32_t item = 0;
         int r = cbtail(db->space, &item);
         if (r == CB_FAILED) return fail(ISAME_CBTERROR);
@@ -238,6 +248,7 @@ int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
 }
 
 int freeslot(IsamDb* db, int32_t p, int32_t b) {
+    db->noFreeSlot = false;
     if (!db->space) {
         // Without an index file the slot is only marked free; a compress reclaims it.
         return writeword(db, p, -b) ? ISAM_OK : fail(ISAME_IOERROR);

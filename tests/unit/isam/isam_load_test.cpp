@@ -64,27 +64,36 @@ TEST_F(IsamLoading, ALoadGivesTheIndexesThatAddingOneByOneGives) {
     const struct {
         const char* what;
         bool freespace;
-        bool close; // the load is ended by closing the database
+        bool freedduring; // a record from before the load is deleted halfway through it
+        bool close;       // the load is ended by closing the database
     } cases[] = {
-        {"new database", false, false},
-        {"free space recorded", true, false},
-        {"ended by closing", false, true},
+        {"new database", false, false, false},
+        {"free space recorded", true, false, false},
+        {"a slot freed during the load", false, true, false},
+        {"ended by closing", false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         IsamDb* plain = make("PLAIN");
         IsamDb* loaded = make("LOADED");
-        if (c.freespace) {
+        auto gone = [](IsamDb* db) {
+            IsamIndex* artist = isamindex(db, "Artist");
+            ASSERT_EQ(isamfind(db, artist, Fields{"x"}), ISAM_FOUND);
+            ASSERT_EQ(isamdelete(db, artist), ISAM_OK);
+        };
+        if (c.freespace || c.freedduring) {
             for (IsamDb* db : {plain, loaded}) {
                 ASSERT_EQ(isamadd(db, nullptr, Fields{"gone", "x", "", std::string(200, 'g')}),
                           ISAM_OK);
-                IsamIndex* artist = isamindex(db, "Artist");
-                ASSERT_EQ(isamfind(db, artist, Fields{"x"}), ISAM_FOUND);
-                ASSERT_EQ(isamdelete(db, artist), ISAM_OK);
+                if (c.freespace) gone(db);
             }
         }
         ASSERT_EQ(isamloadstart(loaded), ISAM_OK);
         for (int i = 0; i < 1500; ++i) {
+            if (c.freedduring && i == 750) {
+                gone(plain);
+                gone(loaded);
+            }
             ASSERT_EQ(isamadd(plain, nullptr, album(i)), ISAM_OK);
             ASSERT_EQ(isamadd(loaded, isamindex(loaded, "Artist"), album(i)), ISAM_OK);
         }
