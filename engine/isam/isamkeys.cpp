@@ -174,11 +174,8 @@ void KeyBatch::sort() {
     auto& v = entries_;
     // Bytes 1..8 after the index number, zero past the key's end: one walk of the store in
     // the order the keys were added.
-    for (Entry& e : v) {
-        const int len = length(e);
-        const uint8_t* key = store_.data() + e.offset + sizeof(int32_t);
-        e.head = len > 8 ? foldedword(key + 1) : len > 1 ? foldedpart(key + 1, len - 1) : 0;
-    }
+    for (Entry& e : v)
+        e.head = word(e, 1);
     // A copy made in the order of one of its indexes brings that index's keys in order.
     if (std::is_sorted(v.begin(), v.end(),
                        [this](const Entry& a, const Entry& b) { return before(a, b); }))

@@ -203,27 +203,39 @@ bool readrecord(IsamDb* db, int32_t pos, Record& rec, int32_t* slotlen) {
     return true;
 }
 
-bool nofreeslot(IsamDb* db) {
-    if (!db->space) return false;
+namespace {
+
+// What the tail of the free-space bookkeeping says. By-size entries sort last, so the tail
+// is one whenever any slot is free, and it is the largest free slot.
+enum class Tail { failed, free, none, unknown };
+
+Tail largestfree(IsamDb* db, int32_t& pos, int32_t& size) {
     int32_t item = 0;
     const int r = cbtail(db->space, &item);
-    if (r == CB_AFTER_LAST || r == CB_BEFORE_FIRST) return true;
+    if (r == CB_FAILED) return Tail::failed;
+    if (r != CB_OK) return Tail::none;
     uint8_t key[4] = {};
-    // By-size entries sort last, so the tail is one whenever any slot is free.
-    return r == CB_OK && cbkey(db->space, key, sizeof key) == CB_OK && key[0] != keyBySize;
+    if (cbkey(db->space, key, sizeof key) != CB_OK) return Tail::unknown;
+    if (key[0] != keyBySize) return Tail::none;
+    size = (key[1] << 8) | key[2];
+    pos = item;
+    return Tail::free;
+}
+
+} // namespace
+
+bool nofreeslot(IsamDb* db) {
+    int32_t p = 0, s = 0;
+    return db->space && largestfree(db, p, s) == Tail::none;
 }
 
 int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
     slotword = n;
     if (db->space && !(db->loading && db->noFreeSlot)) {
-        int32_t item = 0;
-        int r = cbtail(db->space, &item);
-        if (r == CB_FAILED) return fail(ISAME_CBTERROR);
-        uint8_t key[4] = {};
-        // By-size entries sort last, so the tail is one whenever any slot is free.
-        if (r == CB_OK && cbkey(db->space, key, sizeof key) == CB_OK && key[0] == keyBySize) {
-            int32_t s = (key[1] << 8) | key[2];
-            int32_t p = item;
+        int32_t p = 0, s = 0;
+        const Tail tail = largestfree(db, p, s);
+        if (tail == Tail::failed) return fail(ISAME_CBTERROR);
+        if (tail == Tail::free) {
             if (s >= n && n + 2 < s) {
                 int32_t rest = s - n - 2;
                 if (!writeword(db, static_cast<int64_t>(p) + n + 2, -rest))
