@@ -207,26 +207,26 @@ namespace {
 
 // What the tail of the free-space bookkeeping says. By-size entries sort last, so the tail
 // is one whenever any slot is free, and it is the largest free slot.
-enum class Tail { failed, free, none, unknown };
+enum class Tail { Failed, Free, None, Unknown };
 
 Tail largestfree(IsamDb* db, int32_t& pos, int32_t& size) {
     int32_t item = 0;
     const int r = cbtail(db->space, &item);
-    if (r == CB_FAILED) return Tail::failed;
-    if (r != CB_OK) return Tail::none;
+    if (r == CB_FAILED) return Tail::Failed;
+    if (r != CB_OK) return Tail::None;
     uint8_t key[4] = {};
-    if (cbkey(db->space, key, sizeof key) != CB_OK) return Tail::unknown;
-    if (key[0] != keyBySize) return Tail::none;
+    if (cbkey(db->space, key, sizeof key) != CB_OK) return Tail::Unknown;
+    if (key[0] != keyBySize) return Tail::None;
     size = (key[1] << 8) | key[2];
     pos = item;
-    return Tail::free;
+    return Tail::Free;
 }
 
 } // namespace
 
 bool nofreeslot(IsamDb* db) {
     int32_t p = 0, s = 0;
-    return db->space && largestfree(db, p, s) == Tail::none;
+    return db->space && largestfree(db, p, s) == Tail::None;
 }
 
 int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
@@ -234,8 +234,8 @@ int32_t findspace(IsamDb* db, int32_t n, int32_t& slotword) {
     if (db->space && !(db->loading && db->noFreeSlot)) {
         int32_t p = 0, s = 0;
         const Tail tail = largestfree(db, p, s);
-        if (tail == Tail::failed) return fail(ISAME_CBTERROR);
-        if (tail == Tail::free) {
+        if (tail == Tail::Failed) return fail(ISAME_CBTERROR);
+        if (tail == Tail::Free) {
             if (s >= n && n + 2 < s) {
                 int32_t rest = s - n - 2;
                 if (!writeword(db, static_cast<int64_t>(p) + n + 2, -rest))
